@@ -1,0 +1,74 @@
+#include "CrosstalkProcessor.h"
+
+namespace
+{
+    // The crossover is designed once for this rate and kept at every host rate.
+    constexpr double designRate = 44100.0;
+    constexpr float designFrequency = 300.0f;
+
+    void processChannel (juce::dsp::IIR::Filter<float>& filter, juce::AudioBuffer<float>& buffer, int channel) noexcept
+    {
+        juce::dsp::AudioBlock<float> block (buffer);
+        auto channelBlock = block.getSingleChannelBlock (static_cast<size_t> (channel));
+        filter.process (juce::dsp::ProcessContextReplacing<float> (channelBlock));
+    }
+} // namespace
+
+CrosstalkProcessor::CrosstalkProcessor()
+{
+    for (auto& filter : lowPass)
+        filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderLowPass (designRate, designFrequency);
+
+    for (auto& filter : highPass)
+        filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass (designRate, designFrequency);
+}
+
+void CrosstalkProcessor::prepare (int maxChannels, int maxBlockSize)
+{
+    highBand.setSize (maxChannels, maxBlockSize, false, false, true);
+    reset();
+}
+
+void CrosstalkProcessor::reset() noexcept
+{
+    for (auto& filter : lowPass)
+        filter.reset();
+
+    for (auto& filter : highPass)
+        filter.reset();
+}
+
+void CrosstalkProcessor::rebalance (float* left, float* right, int numSamples, float sideGain) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto sum = left[i] + right[i];
+        const auto difference = (left[i] - right[i]) * sideGain;
+        left[i] = (sum + difference) * 0.5f;
+        right[i] = (sum - difference) * 0.5f;
+    }
+}
+
+void CrosstalkProcessor::process (juce::AudioBuffer<float>& buffer, float widthPosition) noexcept
+{
+    jassert (buffer.getNumChannels() >= 2);
+
+    highBand.makeCopyOf (buffer, true);
+
+    processChannel (lowPass[0], buffer, 0);
+    processChannel (lowPass[1], buffer, 1);
+    processChannel (highPass[0], highBand, 0);
+    processChannel (highPass[1], highBand, 1);
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto lowGain = 2.0f * juce::jlimit (0.0f, 0.5f, widthPosition);
+    const auto highGain = 2.0f * juce::jlimit (0.0f, 1.0f, widthPosition);
+
+    rebalance (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, lowGain);
+    rebalance (highBand.getWritePointer (0), highBand.getWritePointer (1), highBand.getNumSamples(), highGain);
+
+    const auto length = juce::jmin (numSamples, highBand.getNumSamples());
+
+    for (int ch = 0; ch < juce::jmin (buffer.getNumChannels(), highBand.getNumChannels()); ++ch)
+        buffer.addFrom (ch, 0, highBand, ch, 0, length);
+}

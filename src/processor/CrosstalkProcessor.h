@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+/**
+    The stereo width stage: splits channels 0 and 1 at a fixed crossover into a low and a high band
+    and rebalances mid and side in each band.
+
+    The low band can only be narrowed (down to mono), the high band narrowed or widened (side up to
+    twice its level). The crossover filters are first-order designs for 300 Hz at 44.1 kHz that are
+    deliberately not redesigned for the host rate, so the crossover lies at 300 x fs / 44100 Hz.
+    Low and high band of a channel sum back to that channel exactly (the two designs share their
+    denominator and their numerators add up to it).
+*/
+class CrosstalkProcessor
+{
+public:
+    CrosstalkProcessor();
+
+    /** Allocates the high-band buffer for up to maxChannels x maxBlockSize samples and clears the
+        filter states. Not on the audio thread. */
+    void prepare (int maxChannels, int maxBlockSize);
+
+    /** Clears the four filter states. */
+    void reset() noexcept;
+
+    /** Processes channels 0 and 1 of the buffer in place. widthPosition is in 0..1: 0 makes both
+        bands mono, 0.5 leaves the signal unchanged, 1 doubles the side of the high band.
+        The buffer must have at least two channels and at most the prepared block size.
+        Audio thread; allocates nothing. */
+    void process (juce::AudioBuffer<float>& buffer, float widthPosition) noexcept;
+
+    /** The crossover in Hz for a host rate in Hz. */
+    static double crossoverFrequency (double hostSampleRate) noexcept
+    {
+        return 300.0 * hostSampleRate / 44100.0;
+    }
+
+private:
+    static void rebalance (float* left, float* right, int numSamples, float sideGain) noexcept;
+
+    std::array<juce::dsp::IIR::Filter<float>, 2> lowPass;
+    std::array<juce::dsp::IIR::Filter<float>, 2> highPass;
+    juce::AudioBuffer<float> highBand;
+};

@@ -1,0 +1,425 @@
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+    using Apvts = juce::AudioProcessorValueTreeState;
+
+    std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id,
+        const juce::String& name,
+        float start,
+        float end,
+        float interval,
+        float skew,
+        float defaultValue,
+        juce::AudioParameterFloatAttributes attributes = {})
+    {
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 },
+            name,
+            juce::NormalisableRange<float> (start, end, interval, skew),
+            defaultValue,
+            attributes.withLabel (id).withCategory (juce::AudioProcessorParameter::genericParameter));
+    }
+
+    std::unique_ptr<juce::AudioParameterBool> makeBool (const juce::String& id, const juce::String& name, bool defaultValue)
+    {
+        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 0 },
+            name,
+            defaultValue,
+            juce::AudioParameterBoolAttributes().withLabel (id));
+    }
+
+    bool isOn (const std::atomic<float>* value) noexcept
+    {
+        return value->load() != 0.0f;
+    }
+
+    void replaceNonFiniteValues (juce::ValueTree& tree, const juce::AudioProcessor& processor)
+    {
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+            if (ranged == nullptr)
+                continue;
+
+            auto child = tree.getChildWithProperty ("id", ranged->getParameterID());
+
+            if (! child.isValid() || ! child.hasProperty ("value"))
+                continue;
+
+            const auto value = static_cast<double> (child.getProperty ("value"));
+
+            if (! std::isfinite (value))
+                child.setProperty ("value", ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
+        }
+    }
+} // namespace
+
+//==============================================================================
+RuvidedorAudioProcessor::RuvidedorAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    parameters = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "Compressor", generateLayout());
+
+    params.sampleRatio = parameters->getRawParameterValue ("sampleRatioKnob");
+    params.bitrate = parameters->getRawParameterValue ("bitrateKnob");
+    params.shift = parameters->getRawParameterValue ("shiftKnob");
+    params.drive = parameters->getRawParameterValue ("driveKnob");
+    params.width = parameters->getRawParameterValue ("widthKnob");
+    params.lpfCutoff = parameters->getRawParameterValue ("lpfKnob");
+    params.lpfResonance = parameters->getRawParameterValue ("lpfresKnob");
+    params.hpfCutoff = parameters->getRawParameterValue ("hpfKnob");
+    params.hpfResonance = parameters->getRawParameterValue ("hpfresKnob");
+    params.mix = parameters->getRawParameterValue ("mixGainKnob");
+    params.inputGain = parameters->getRawParameterValue ("inputGainKnob");
+    params.outputGain = parameters->getRawParameterValue ("outputGainKnob");
+    params.lpfPower = parameters->getRawParameterValue ("lpfPower");
+    params.hpfPower = parameters->getRawParameterValue ("hpfPower");
+    params.mainPower = parameters->getRawParameterValue ("powerPower");
+    params.machinePower = parameters->getRawParameterValue ("MpowerPower");
+    params.diskPower = parameters->getRawParameterValue ("diskPower");
+
+    const char* typeIds[] = { "typeAbutton", "typeBbutton", "typeCbutton", "typeDbutton", "typeEbutton", "typeFbutton" };
+
+    for (size_t i = 0; i < params.typeButtons.size(); ++i)
+        params.typeButtons[i] = parameters->getRawParameterValue (typeIds[i]);
+
+    widthParameter = parameters->getParameter ("widthKnob");
+
+    // The preset manager is created here, last, once the state tree exists.
+}
+
+RuvidedorAudioProcessor::~RuvidedorAudioProcessor() = default;
+
+//==============================================================================
+juce::AudioProcessorValueTreeState::ParameterLayout RuvidedorAudioProcessor::generateLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    auto sampleRatioText = juce::AudioParameterFloatAttributes()
+                               .withStringFromValueFunction ([this] (float value, int)
+                                   { return sampleRatioToText (value); })
+                               .withValueFromStringFunction ([this] (const juce::String& text)
+                                   { return sampleRatioFromText (text); });
+
+    layout.add (makeFloat ("sampleRatioKnob", "Sample Ratio Knob", 0.0f, 1.0f, 0.00001f, 1.0f, 1.0f, sampleRatioText));
+
+    layout.add (makeFloat ("bitrateKnob", "Bit Rate Knob", 4.0f, 24.0f, 1.0f, 1.0f, 24.0f),
+        makeFloat ("shiftKnob", "Shift Knob", -24.0f, 24.0f, 0.001f, 1.0f, 0.0f),
+        makeFloat ("driveKnob", "Drive Knob", 0.0f, 2.1f, 0.01f, 1.0f, 0.0f),
+        makeFloat ("widthKnob", "Width Knob", -1.0f, 1.0f, 0.01f, 1.0f, 0.0f),
+        makeFloat ("lpfKnob", "Low Pass Knob", 20.0f, 20000.0f, 0.1f, 0.22f, 20000.0f),
+        makeFloat ("lpfresKnob", "Low Pass Res Knob", 0.0f, 1.0f, 0.01f, 1.0f, 0.082f),
+        makeFloat ("hpfKnob", "High Pass Knob", 20.0f, 10000.0f, 0.1f, 0.22f, 20.0f),
+        makeFloat ("hpfresKnob", "High Pass Res Knob", 0.0f, 1.0f, 0.01f, 1.0f, 0.082f),
+        makeFloat ("mixGainKnob", "Mix Knob", 0.0f, 100.0f, 0.01f, 1.0f, 100.0f),
+        makeFloat ("inputGainKnob", "Input Gain Knob", -48.0f, 10.0f, 0.01f, 1.0f, 0.0f),
+        makeFloat ("outputGainKnob", "Output Gain Knob", -48.0f, 10.0f, 0.01f, 1.0f, 0.0f));
+
+    layout.add (makeBool ("lpfPower", "Lpf Power", false),
+        makeBool ("hpfPower", "Hpf Power", false),
+        makeBool ("powerPower", "Main Power", true),
+        makeBool ("MpowerPower", "Machine Power", true),
+        makeBool ("diskPower", "Disk Power", true),
+        makeBool ("typeAbutton", "Type A", true),
+        makeBool ("typeBbutton", "Type B", false),
+        makeBool ("typeCbutton", "Type C", false),
+        makeBool ("typeDbutton", "Type D", false),
+        makeBool ("typeEbutton", "Type E", false),
+        makeBool ("typeFbutton", "Type F", false));
+
+    return layout;
+}
+
+//==============================================================================
+double RuvidedorAudioProcessor::effectiveRateForText() const
+{
+    const auto rate = getSampleRate();
+    const auto known = rate >= 100.0 ? rate : 48000.0;
+
+    // At host rates of 2000 Hz or less the sample-ratio range would be empty or reversed;
+    // keeping it at least 1 Hz wide keeps both conversions finite and inverse to each other.
+    return juce::jmax (known, static_cast<double> (minimumReducedRate) + 1.0);
+}
+
+juce::String RuvidedorAudioProcessor::sampleRatioToText (float value) const
+{
+    const auto rate = effectiveRateForText();
+    const auto minimum = static_cast<double> (minimumReducedRate);
+    const auto hz = juce::roundToInt (static_cast<double> (value) * (rate - minimum) + minimum);
+    return juce::String (static_cast<double> (hz), 0);
+}
+
+float RuvidedorAudioProcessor::sampleRatioFromText (const juce::String& text) const
+{
+    const auto rate = effectiveRateForText();
+    auto typed = text.getCharPointer();
+    const auto hz = static_cast<float> (juce::CharacterFunctions::readDoubleValue (typed));
+    return static_cast<float> (static_cast<double> (hz - minimumReducedRate) / (rate - static_cast<double> (minimumReducedRate)));
+}
+
+//==============================================================================
+bool RuvidedorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+void RuvidedorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const auto maxBlock = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    const auto numChannels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels(), 2);
+    const juce::dsp::ProcessSpec spec { sampleRate,
+        static_cast<juce::uint32> (maxBlock),
+        static_cast<juce::uint32> (juce::jmax (1, getTotalNumOutputChannels())) };
+
+    for (auto* filter : { &lowPassFilter, &highPassFilter })
+    {
+        filter->reset();
+        filter->prepare (spec);
+    }
+
+    for (auto& reducer : sampleReducers)
+        reducer.setSampleRate (sampleRate);
+
+    for (auto& follower : peakFollowers)
+    {
+        if (follower == nullptr)
+            follower = std::make_unique<PeakFollower>();
+
+        follower->prepare (static_cast<float> (sampleRate));
+    }
+
+    // The machine bank is prepared here.
+
+    for (auto* gain : { &inputGainStage, &outputGainStage, &dryGainStage, &wetGainStage })
+    {
+        gain->prepare (spec);
+        gain->setRampDurationSeconds (0.02);
+    }
+
+    // Sized for the largest block so that processing never reallocates.
+    dryBuffer.setSize (numChannels, maxBlock, false, false, true);
+    crosstalk.prepare (numChannels, maxBlock);
+
+    preparedBlockSize = maxBlock;
+    isPrepared = true;
+}
+
+void RuvidedorAudioProcessor::releaseResources()
+{
+    lowPassFilter.reset();
+    highPassFilter.reset();
+    isPrepared = false;
+    crosstalk.reset();
+}
+
+//==============================================================================
+void RuvidedorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (! isPrepared)
+        return;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples <= preparedBlockSize)
+    {
+        processChunk (buffer);
+        return;
+    }
+
+    // Some hosts send more than they announced: work through such a block in prepared-size pieces.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(),
+            buffer.getNumChannels(),
+            start,
+            juce::jmin (preparedBlockSize, numSamples - start));
+        processChunk (piece);
+    }
+}
+
+void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples == 0)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    const auto fs = getSampleRate();
+    const auto minimum = static_cast<double> (minimumReducedRate);
+    const auto reducedRate = (fs - minimum) * static_cast<double> (params.sampleRatio->load()) + minimum;
+    const auto shiftHz = static_cast<double> (params.shift->load() * 1000.0f);
+    const auto reducerTarget = static_cast<double> (juce::roundToInt (juce::jmax (1.0, reducedRate + shiftHz)));
+
+    for (auto& reducer : sampleReducers)
+        reducer.setTargetRate (reducerTarget);
+
+    lowPassFilter.setMode (juce::dsp::LadderFilterMode::LPF12);
+    highPassFilter.setMode (juce::dsp::LadderFilterMode::HPF12);
+
+    const auto mainPowerOn = isOn (params.mainPower);
+    const auto machinePowerOn = isOn (params.machinePower);
+    const auto diskPowerOn = isOn (params.diskPower);
+
+    // The machine bank takes its block settings and its selection here, on every block.
+
+    const auto widthPosition = juce::jlimit (0.0f, 1.0f, widthParameter->convertTo0to1 (params.width->load()));
+
+    const auto bits = params.bitrate->load();
+    const auto quantisationStep = 1.0f / static_cast<float> (juce::roundToInt (std::pow (2.0f, bits - 3.0f)));
+    const auto driveAmount = static_cast<float> (static_cast<double> (params.drive->load()) + 0.9);
+    const auto driveMakeup = std::exp (static_cast<float> (1.0 / (static_cast<double> (driveAmount) * 2.2)));
+
+    const auto mix = params.mix->load() / 100.0f;
+    dryGainStage.setGainLinear (1.0f - mix);
+    wetGainStage.setGainLinear (mix);
+    inputGainStage.setGainDecibels (params.inputGain->load());
+    outputGainStage.setGainDecibels (params.outputGain->load());
+
+    const auto lowPassOn = isOn (params.lpfPower);
+    const auto highPassOn = isOn (params.hpfPower);
+
+    lowPassFilter.setCutoffFrequencyHz (params.lpfCutoff->load());
+    lowPassFilter.setResonance (params.lpfResonance->load());
+    highPassFilter.setCutoffFrequencyHz (params.hpfCutoff->load());
+    highPassFilter.setResonance (params.hpfResonance->load());
+
+    if (! mainPowerOn || ! diskPowerOn)
+        return;
+
+    if (machinePowerOn)
+    {
+        // The machine section (selected machine, switch cross-fade, DC blocker) processes here.
+    }
+
+    dryBuffer.makeCopyOf (buffer, true);
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    juce::dsp::AudioBlock<float> dryBlock (dryBuffer);
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+
+    inputGainStage.process (context);
+
+    runLoFiStage (buffer, quantisationStep, driveAmount, driveMakeup);
+
+    if (lowPassOn)
+        lowPassFilter.process (context);
+
+    if (highPassOn)
+        highPassFilter.process (context);
+
+    dryGainStage.process (juce::dsp::ProcessContextReplacing<float> (dryBlock));
+    wetGainStage.process (context);
+    outputGainStage.process (context);
+
+    const auto mixLength = juce::jmin (numSamples, dryBuffer.getNumSamples());
+
+    for (int ch = 0; ch < juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels()); ++ch)
+        buffer.addFrom (ch, 0, dryBuffer, ch, 0, mixLength);
+
+    if (getTotalNumOutputChannels() >= 2 && buffer.getNumChannels() >= 2)
+        crosstalk.process (buffer, widthPosition);
+}
+
+void RuvidedorAudioProcessor::runLoFiStage (juce::AudioBuffer<float>& buffer,
+    float quantisationStep,
+    float driveAmount,
+    float driveMakeup) noexcept
+{
+    constexpr float twoOverPi = 0.63661975f;
+    const auto numSamples = buffer.getNumSamples();
+    const auto driveOn = driveAmount > 1.0f;
+
+    auto shape = [&] (float x) noexcept
+    {
+        x -= std::fmod (x, quantisationStep);
+
+        if (driveOn)
+            x = std::atan (x * driveAmount) * twoOverPi * driveMakeup;
+
+        return x;
+    };
+
+    auto& leftFollower = *peakFollowers[0];
+    auto& rightFollower = *peakFollowers[1];
+
+    if (getTotalNumOutputChannels() >= 2 && buffer.getNumChannels() >= 2)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto l = sampleReducers[0].reduceSample (shape (left[i]));
+            const auto r = sampleReducers[1].reduceSample (shape (right[i]));
+            left[i] = l;
+            right[i] = r;
+            leftLevel.peak.store (leftFollower.processSample (l));
+            rightLevel.peak.store (rightFollower.processSample (r));
+        }
+
+        return;
+    }
+
+    auto* mono = buffer.getWritePointer (0);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = sampleReducers[0].reduceSample (shape (mono[i]));
+        mono[i] = x;
+        leftLevel.peak.store (leftFollower.processSample (x));
+        rightLevel.peak.store (rightFollower.processSample (x));
+    }
+}
+
+//==============================================================================
+void RuvidedorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // copyState() first writes any parameter change that the value-tree state's timer has not
+    // yet carried into the tree, so the bytes always hold the current values.
+    const auto state = parameters->copyState();
+    juce::MemoryOutputStream stream (destData, false);
+    state.writeToStream (stream);
+}
+
+void RuvidedorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    juce::MemoryInputStream stream (data, static_cast<size_t> (sizeInBytes), false);
+    auto tree = juce::ValueTree::readFromStream (stream);
+
+    if (! tree.isValid())
+        return;
+
+    replaceNonFiniteValues (tree, *this);
+    parameters->replaceState (tree);
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* RuvidedorAudioProcessor::createEditor()
+{
+    // The generic editor stands in until the bitmap-skinned editor joins.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new RuvidedorAudioProcessor();
+}

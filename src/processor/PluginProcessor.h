@@ -1,0 +1,175 @@
+#pragma once
+
+#include "machines/PeakFollower.h"
+#include "processor/CrosstalkProcessor.h"
+#include "processor/SampleReducer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+/**
+    The Vantrel3 audio processor: a stereo (or mono) colouring effect.
+
+    Signal chain of one powered block: machine section -> dry copy -> input gain -> lo-fi stage
+    (bit depth, drive, sample-and-hold, meter taps) -> low-pass -> high-pass -> wet x output gain
+    plus dry x (1 - mix) -> two-band width (stereo only). "powerPower" or "diskPower" off passes the
+    audio through untouched.
+
+    The whole state is the value tree of `parameters`; its byte form is what the host stores and
+    what a preset file holds.
+*/
+class RuvidedorAudioProcessor : public juce::AudioProcessor
+{
+public:
+    /** A level published by the audio thread for the editor's meter. */
+    struct Level
+    {
+        /** Peak envelope of one channel, linear amplitude, 1.0 = full scale. Written per sample by
+            the audio thread, read by the meter on the message thread. */
+        std::atomic<float> peak { 0.0f };
+    };
+
+    RuvidedorAudioProcessor();
+    ~RuvidedorAudioProcessor() override;
+
+    //==============================================================================
+    /** Builds the 23 parameters in host order. Called once, by the constructor. */
+    juce::AudioProcessorValueTreeState::ParameterLayout generateLayout();
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    //==============================================================================
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override
+    {
+        return true;
+    }
+
+    const juce::String getName() const override
+    {
+        return "Vantrel3";
+    }
+    bool acceptsMidi() const override
+    {
+        return false;
+    }
+    bool producesMidi() const override
+    {
+        return false;
+    }
+    bool isMidiEffect() const override
+    {
+        return false;
+    }
+    double getTailLengthSeconds() const override
+    {
+        return 0.0;
+    }
+
+    int getNumPrograms() override
+    {
+        return 1;
+    }
+    int getCurrentProgram() override
+    {
+        return 0;
+    }
+    void setCurrentProgram (int) override
+    {
+    }
+    const juce::String getProgramName (int) override
+    {
+        return {};
+    }
+    void changeProgramName (int, const juce::String&) override
+    {
+    }
+
+    //==============================================================================
+    /** Replaces destData with the byte form of the state tree. Message thread. */
+    void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Restores a state written by getStateInformation. Bytes that do not form a value tree change
+        nothing; a parameter value that is not a finite number falls back to its default.
+        Message thread. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** Turns a sample-ratio position (0..1) into the reduced rate in Hz shown to the user. */
+    juce::String sampleRatioToText (float value) const;
+
+    /** Reads a rate in Hz typed by the user back into a sample-ratio position (not clamped). */
+    float sampleRatioFromText (const juce::String& text) const;
+
+    //==============================================================================
+    /** The lowest reduced sample rate in Hz, at sample ratio 0. */
+    const float minimumReducedRate = 2000.0f;
+
+    /** Channel 0 and channel 1 levels for the meter. */
+    Level leftLevel, rightLevel;
+
+    /** The parameters and the persisted state tree (root type "Compressor"). */
+    std::unique_ptr<juce::AudioProcessorValueTreeState> parameters;
+
+private:
+    /** Processes a block of at most the prepared size. */
+    void processChunk (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** The rate the text conversions of the sample ratio work with. */
+    double effectiveRateForText() const;
+
+    void runLoFiStage (juce::AudioBuffer<float>& buffer, float quantisationStep, float driveAmount, float driveMakeup) noexcept;
+
+    /** Raw parameter values, looked up once at construction and read once per block. */
+    struct ParameterPointers
+    {
+        std::atomic<float>* sampleRatio = nullptr;
+        std::atomic<float>* bitrate = nullptr;
+        std::atomic<float>* shift = nullptr;
+        std::atomic<float>* drive = nullptr;
+        std::atomic<float>* width = nullptr;
+        std::atomic<float>* lpfCutoff = nullptr;
+        std::atomic<float>* lpfResonance = nullptr;
+        std::atomic<float>* hpfCutoff = nullptr;
+        std::atomic<float>* hpfResonance = nullptr;
+        std::atomic<float>* mix = nullptr;
+        std::atomic<float>* inputGain = nullptr;
+        std::atomic<float>* outputGain = nullptr;
+        std::atomic<float>* lpfPower = nullptr;
+        std::atomic<float>* hpfPower = nullptr;
+        std::atomic<float>* mainPower = nullptr;
+        std::atomic<float>* machinePower = nullptr;
+        std::atomic<float>* diskPower = nullptr;
+        std::array<std::atomic<float>*, 6> typeButtons {};
+    };
+
+    ParameterPointers params;
+    juce::RangedAudioParameter* widthParameter = nullptr;
+
+    juce::dsp::LadderFilter<float> lowPassFilter;
+    juce::dsp::LadderFilter<float> highPassFilter;
+    juce::AudioBuffer<float> dryBuffer;
+    CrosstalkProcessor crosstalk;
+
+    std::array<std::unique_ptr<PeakFollower>, 2> peakFollowers;
+    std::array<SampleReducer, 2> sampleReducers;
+
+    juce::dsp::Gain<float> inputGainStage, outputGainStage, dryGainStage, wetGainStage;
+
+    // The machine bank (machine section of the chain) joins here.
+
+    int preparedBlockSize = 0;
+    bool isPrepared = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RuvidedorAudioProcessor)
+};
