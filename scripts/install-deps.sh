@@ -11,7 +11,7 @@ packages=(
     # tests, benchmarks, formatting, fuzzing and sanitizer runtimes
     libgtest-dev libbenchmark-dev clang-format clang-14 libclang-rt-14-dev
     # asset generators: pictures, palette quantisation, font
-    python3 python3-pil pngquant python3-fonttools fonts-dejavu-core
+    python3 python3-pil python3-numpy pngquant python3-fonttools fonts-dejavu-core fonts-urw-base35
     # a display for the Standalone and editor tests, screenshots, sound checks
     xvfb xauth xdotool imagemagick sox
 )
