@@ -271,51 +271,68 @@ def _disk_state(active):
     xs, ys = grid(w, h)
     d_body = sdf_round_rect(xs, ys, w / 2, h / 2, w / 2 - 6, h / 2 - 6, 9)
     alpha = coverage(d_body)
+    # Moulded plastic front: fine horizontal texture, a styling groove along the bottom.
     rng = np.random.default_rng(53)
-    grain = rng.standard_normal((h * SS, w * SS)).astype(np.float32)
-    height = bevel(d_body, 5.0) + grain * 0.06
-    # Slot with its flap, the activity light and the eject button.
+    streaks = rng.standard_normal((h * SS, 1)).astype(np.float32) * 0.5
+    grain = rng.standard_normal((h * SS, w * SS)).astype(np.float32) * 0.05
+    height = bevel(d_body, 5.0) + streaks * 0.05 + grain
+    height -= 1.5 * coverage(1.0 - np.abs(ys - 146)) * coverage(np.minimum(xs - 24, 594 - xs))
+    # Slot with its bezel, the activity light, the eject button and the two fixing screws.
     slot = sdf_round_rect(xs, ys, 300, 80, 175, 11, 4)
     slot_bezel = sdf_round_rect(xs, ys, 300, 80, 186, 20, 8)
     height -= np.clip(slot_bezel, 0, 2.5) * 0.8
-    height = np.where(slot > 0, height - 5.0, height)
+    disk_level = -1.0 if active else 1.5
+    height = np.where(slot > 0, height + disk_level - 2.0, height)
     led = sdf_round_rect(xs, ys, 520, 118, 11, 5, 2)
     eject = sdf_round_rect(xs, ys, 548, 80, 24, 10, 4)
     eject_height = 3.5 if active else 6.0
     height += np.where(eject > 0, bevel(eject, 2.0) * 0.6 + eject_height * coverage(eject), 0)
-    diffuse_term, spec = lighting(height, ambient=0.35, diffuse=0.75, specular=0.18, shininess=14)
+    screws = []
+    for sx in (26.0, 592.0):
+        d_screw = sdf_circle(xs, ys, sx, h / 2, 7.0)
+        slot_line = sdf_segment(xs, ys, sx - 5, h / 2 + 2, sx + 5, h / 2 - 2, 1.0)
+        dome = np.sqrt(np.maximum(49.0 - (xs - sx) ** 2 - (ys - h / 2) ** 2, 0)) * 0.5
+        height = np.where(d_screw > 0, height + dome - 1.5 * coverage(slot_line), height)
+        screws.append(coverage(d_screw))
+    diffuse_term, spec = lighting(height, ambient=0.35, diffuse=0.75, specular=0.2, shininess=14)
     rgb = shade((0.16, 0.16, 0.165), diffuse_term, spec)
+    for screw in screws:
+        rgb = rgb * (1 - screw[..., None]) + shade((0.36, 0.36, 0.37), diffuse_term, spec * 2) * screw[..., None]
     slot_mask = coverage(slot)[..., None]
     if active:
-        inside = shade((0.02, 0.02, 0.02), diffuse_term, spec * 0.2)
+        # The empty slot: its dust flap hangs from the top edge, catching a line of light.
+        depth = np.clip((ys - 69) / 22, 0, 1)
+        inside = np.empty(xs.shape + (3,), np.float32)
+        inside[:] = 0.055
+        inside *= (1.0 - 0.7 * depth)[..., None]
+        inside += 0.12 * coverage(1.0 - np.abs(ys - 71))[..., None]
     else:
-        # The back edge of an inserted disk: dark blue plastic with a paler label corner.
-        disk = np.empty(xs.shape + (3,), np.float32)
-        disk[:] = (0.07, 0.09, 0.16)
-        label = coverage(sdf_round_rect(xs, ys, 225, 82, 60, 5, 1))[..., None]
-        disk = disk * (1 - label) + np.array([0.75, 0.73, 0.66]) * label
-        edge = coverage(1.2 - np.abs(ys - 74))[..., None]
-        disk = disk + 0.18 * edge
-        inside = disk * (0.8 + 0.2 * diffuse_term[..., None])
+        # The back edge of an inserted disk: dark blue plastic with a paler label.
+        inside = np.empty(xs.shape + (3,), np.float32)
+        inside[:] = (0.08, 0.1, 0.18)
+        label = coverage(sdf_round_rect(xs, ys, 225, 83, 70, 5, 1))[..., None]
+        inside = inside * (1 - label) + np.array([0.78, 0.76, 0.68]) * label
+        inside = inside * (0.7 + 0.3 * diffuse_term[..., None]) + spec[..., None]
+        inside += 0.2 * coverage(1.0 - np.abs(ys - 71))[..., None]
     rgb = rgb * (1 - slot_mask) + inside * slot_mask
     led_mask = coverage(led)[..., None]
     if active:
-        led_rgb = np.array([1.0, 0.92, 0.35]) + 0 * rgb
+        centre = np.clip(1 - np.hypot((xs - 520) / 11, (ys - 118) / 5), 0, 1)[..., None]
+        led_rgb = np.array([1.0, 0.86, 0.25]) + np.array([0.0, 0.14, 0.6]) * centre
     else:
-        led_rgb = shade((0.28, 0.25, 0.08), diffuse_term, spec)
+        led_rgb = shade((0.26, 0.24, 0.1), diffuse_term, spec)
     rgb = rgb * (1 - led_mask) + led_rgb * led_mask
     # Printed legends on the bezel.
     small = caption_font(13)
-    legend = np.asarray(text_mask((w * SS, h * SS), (520, 140), "BUSY", small), np.float32) / 255
-    legend += np.asarray(text_mask((w * SS, h * SS), (60, 80), "3.5\" FD", small), np.float32) / 255
+    legend = np.asarray(text_mask((w * SS, h * SS), (520, 140), "BUSY", small, spacing=1.0), np.float32) / 255
+    legend += np.asarray(text_mask((w * SS, h * SS), (78, 80), "3.5\"", caption_font(15)), np.float32) / 255
+    legend += np.asarray(text_mask((w * SS, h * SS), (78, 98), "2HD", small, spacing=1.0), np.float32) / 255
     legend = np.clip(legend, 0, 1)[..., None]
     rgb = rgb * (1 - legend) + np.array([0.62, 0.61, 0.57]) * legend
     picture = shadow_layer(alpha, SHADOW_OFFSET, 4.0, 0.6)
-    if active:
-        picture.alpha_composite(glow_layer(coverage(led), 6.0, 0.9, (255, 220, 60)))
     picture.alpha_composite(rgba_image(rgb, alpha))
     if active:
-        picture.alpha_composite(glow_layer(coverage(led), 3.0, 0.6, (255, 230, 90)))
+        picture.alpha_composite(glow_layer(coverage(led), 4.0, 0.9, (255, 210, 50)))
     return downsample(picture)
 
 
@@ -403,7 +420,7 @@ def meter_strip(columns):
         colour = np.array(SEGMENT_COLOURS[index], np.float32)
         # Hot core fading to the colour at the edges of the segment.
         core = np.clip(d / 5.0, 0, 1)[..., None]
-        seg_rgb = colour * (0.8 + 0.2 * core) + (1 - colour) * 0.45 * core
+        seg_rgb = colour * (0.78 + 0.22 * core) + (1 - colour) * 0.18 * core**2
         rgb = rgb * (1 - cover[..., None]) + seg_rgb * cover[..., None]
         alpha = np.maximum(alpha, cover)
         halo = np.asarray(glow_layer(cover, 2.5, 1.0, (255, 255, 255)).getchannel("A"), np.float32) / 255

@@ -2,7 +2,8 @@
 """Draws every editor picture and writes it as an 8-bit palette PNG.
 
     generate_artwork.py --out DIR [--jobs N]      all pictures into DIR
-    generate_artwork.py --out DIR --preview FILE  also a panel preview (and FILE-half.png at 0.5)
+    generate_artwork.py --out DIR --preview FILE [--font TTF]
+        also a panel preview with one frame of every control (and FILE-half.png at ratio 0.5)
 
 Pictures are drawn in RGBA and quantised to a 256-colour palette by pngquant. Everything is
 seeded and pngquant runs single-threaded, so two runs give byte-identical files.
@@ -16,6 +17,7 @@ import sys
 import time
 from multiprocessing import Pool
 
+sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import controls  # noqa: E402
@@ -102,8 +104,9 @@ def _frame(out_dir, name, index):
     return image.crop((0, index * h, asset.width, (index + 1) * h))
 
 
-def write_preview(out_dir, path):
-    """The panel with one frame of every control drawn where the editor draws it."""
+def write_preview(out_dir, path, font_path=None):
+    """The panel with one frame of every control drawn where the editor draws it, and, given
+    the value font, example texts in the value labels (orange-red, 28 pixels, centred)."""
     background = Image.open(os.path.join(out_dir, layout.file_name("backgroundPanel"))).convert("RGBA")
     frames = [0, 40, 64, 100, 128]
     for i, (name, _, bounds, _, _) in enumerate(layout.FADERS):
@@ -128,6 +131,14 @@ def write_preview(out_dir, path):
     button("deletePresetIcon", 0, layout.DELETE_PRESET)
     background.alpha_composite(_frame(out_dir, "meterBarStripLeft", 11), (layout.METER.x, layout.METER.y))
     background.alpha_composite(_frame(out_dir, "meterBarStripRight", 9), (layout.METER.x, layout.METER.y))
+    if font_path:
+        from PIL import ImageDraw, ImageFont
+
+        draw = ImageDraw.Draw(background)
+        typeface = ImageFont.truetype(font_path, 28)
+        for (_, _, _, label, _), text in zip(layout.FADERS, ("24", "1 Hz", "0.10", "0.10", "0.10")):
+            centre = (label.x + label.w / 2, label.y + label.h / 2)
+            draw.text(centre, text, font=typeface, fill=(255, 69, 0), anchor="mm")
     preview = background.convert("RGB")
     preview.save(path)
     half = preview.resize((layout.PANEL_WIDTH // 2, layout.PANEL_HEIGHT // 2), Image.LANCZOS)
@@ -140,6 +151,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--only", nargs="*", help="draw only these assets")
     parser.add_argument("--preview", help="also write a panel preview PNG here")
+    parser.add_argument("--font", help="value font for the preview's labels")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     names = args.only or [asset.name for asset in layout.ASSETS]
@@ -158,7 +170,7 @@ def main():
             print("%-28s %5.2f s" % (name, seconds))
         print("total %.1f s" % (time.monotonic() - started))
     if args.preview:
-        write_preview(args.out, args.preview)
+        write_preview(args.out, args.preview, args.font)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@ import controls
 import layout
 from layout import PANEL_HEIGHT, PANEL_WIDTH, Rect
 from paint import (
+    HALF_VECTOR,
     SHADOW_OFFSET,
     SS,
     bevel,
@@ -82,7 +83,9 @@ class Panel:
         ambient, diffuse = 0.45, 0.55
         diffuse_term, spec = lighting(height, ambient=ambient, diffuse=diffuse, specular=specular, shininess=20)
         factor = (diffuse_term / (ambient + diffuse) - 1.0) * strength
-        white = np.clip(factor, 0, None) * 1.6 + spec
+        # Only what differs from the flat metal around it: flat areas stay untouched.
+        flat_spec = specular * float(HALF_VECTOR[2]) ** 20
+        white = np.clip(factor, 0, None) * 1.6 + np.clip(spec - flat_spec, 0, None)
         black = np.clip(-factor, 0, None)
         self.put(rgba_image(np.ones(height.shape + (3,)) * 0.0, black), x, y)
         self.put(rgba_image(np.ones(height.shape + (3,)), np.clip(white, 0, 1)), x, y)
@@ -188,10 +191,9 @@ def draw_logo_plate(panel):
     panel.put(shadow_layer(alpha, SHADOW_OFFSET, 5.0, 0.75), x, y)
     panel.put(rgba_image(rgb, alpha), x, y)
     panel.text((plate.x + 30, plate.y + 42), "Vantrel3", logo_font(56), colour=(236, 234, 226), anchor="lm")
-    panel.stroke([(plate.x + 30, plate.y + 74), (plate.x + 250, plate.y + 74)], 3, colour=(255, 132, 24))
-    panel.text((plate.x + 262, plate.y + 74), "TAPE  SAMPLER  CHARACTER", narrow_font(15), colour=LEGEND_DIM, anchor="lm", spacing=1.2)
-    panel.screw(plate.x + plate.w - 24, plate.y + 22, 6.5, 1.1)
-    panel.screw(plate.x + plate.w - 24, plate.y + plate.h - 22, 6.5, 0.2)
+    panel.stroke([(plate.x + 30, plate.y + 74), (plate.x + 170, plate.y + 74)], 3, colour=(255, 132, 24))
+    panel.text((plate.x + 182, plate.y + 74), "TAPE  SAMPLER  CHARACTER", narrow_font(14), colour=LEGEND_DIM, anchor="lm", spacing=1.5)
+    panel.screw(plate.x + plate.w - 20, plate.y + plate.h / 2, 6.5, 1.1)
 
 
 def draw_maker_logo(panel):
@@ -284,8 +286,8 @@ def filter_glyph(panel, x, y, low_pass):
         else:
             level = 1.0 if t > 0.45 else 1.0 - ((0.45 - t) / 0.45) ** 1.6
             bump = 0.18 * math.exp(-(((t - 0.45) / 0.07) ** 2))
-        points.append((x + t * 44, y + 8 - (level + bump) * 16))
-    panel.stroke(points, 2.4)
+        points.append((x + t * 52, y + 10 - (level + bump) * 20))
+    panel.stroke(points, 2.8)
 
 
 def section_frame(panel):
@@ -296,7 +298,7 @@ def section_frame(panel):
     for y, title in titles.items():
         tw = text_width(title, font, 2.0)
         glyph = title != "I/O SECTION"
-        gap_end = left + 22 + tw + (62 if glyph else 14)
+        gap_end = left + 22 + tw + (72 if glyph else 14)
         panel.stroke([(left + 8, y), (left + 14, y)], 2.0, alpha=0.7)
         panel.stroke([(gap_end, y), (right - 8, y)], 2.0, alpha=0.7)
         panel.text((left + 22, y), title, font, anchor="lm", spacing=2.0)
@@ -405,9 +407,18 @@ def draw_vents(panel):
         panel.recess(Rect(842, y, 410, 9), 4.5, depth=3.0, floor=0.9)
 
 
+def draw_module_seam(panel):
+    """The front is two modules side by side: a narrow gap between them, held by two screws."""
+    x = 1270
+    panel.recess(Rect(x - 2, -20, 4, PANEL_HEIGHT + 40), 2, depth=2.5, floor=0.8)
+    for y in (26, PANEL_HEIGHT - 26):
+        panel.screw(x - 22, y, 8.0, 0.9 + 0.001 * y)
+        panel.screw(x + 22, y, 8.0, 1.7 - 0.001 * y)
+
+
 def draw_footer(panel):
-    panel.text((40, 1480), "VANTREL3  TAPE AND SAMPLER CHARACTER UNIT", narrow_font(15), colour=LEGEND_DIM, anchor="lm", spacing=2.0)
-    panel.text((1874, 1480), "SERIAL 3-0417", narrow_font(15), colour=LEGEND_DIM, anchor="rm", spacing=2.0)
+    panel.text((60, 1470), "VANTREL3  TAPE AND SAMPLER CHARACTER UNIT", narrow_font(15), colour=LEGEND_DIM, anchor="lm", spacing=2.0)
+    panel.text((1854, 1470), "SERIAL 3-0417", narrow_font(15), colour=LEGEND_DIM, anchor="rm", spacing=2.0)
 
 
 def render_background():
@@ -417,6 +428,7 @@ def render_background():
     panel = Panel()
     for x, y in ((26, 26), (PANEL_WIDTH - 26, 26), (26, PANEL_HEIGHT - 26), (PANEL_WIDTH - 26, PANEL_HEIGHT - 26)):
         panel.screw(x, y, 10.0, 0.3 + 0.01 * x)
+    draw_module_seam(panel)
     draw_logo_plate(panel)
     draw_maker_logo(panel)
     draw_display(panel)
