@@ -18,9 +18,6 @@ CrosstalkProcessor::CrosstalkProcessor()
 {
     for (auto& filter : lowPass)
         filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderLowPass (designRate, designFrequency);
-
-    for (auto& filter : highPass)
-        filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass (designRate, designFrequency);
 }
 
 void CrosstalkProcessor::prepare (int maxChannels, int maxBlockSize)
@@ -32,9 +29,6 @@ void CrosstalkProcessor::prepare (int maxChannels, int maxBlockSize)
 void CrosstalkProcessor::reset() noexcept
 {
     for (auto& filter : lowPass)
-        filter.reset();
-
-    for (auto& filter : highPass)
         filter.reset();
 }
 
@@ -57,10 +51,11 @@ void CrosstalkProcessor::process (juce::AudioBuffer<float>& buffer, float widthP
 
     processChannel (lowPass[0], buffer, 0);
     processChannel (lowPass[1], buffer, 1);
-    processChannel (highPass[0], highBand, 0);
-    processChannel (highPass[1], highBand, 1);
 
     const auto numSamples = buffer.getNumSamples();
+
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::subtract (highBand.getWritePointer (ch), buffer.getReadPointer (ch), numSamples);
     const auto lowGain = 2.0f * juce::jlimit (0.0f, 0.5f, widthPosition);
     const auto highGain = 2.0f * juce::jlimit (0.0f, 1.0f, widthPosition);
 

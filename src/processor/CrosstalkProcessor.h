@@ -7,10 +7,11 @@
     and rebalances mid and side in each band.
 
     The low band can only be narrowed (down to mono), the high band narrowed or widened (side up to
-    twice its level). The crossover filters are first-order designs for 300 Hz at 44.1 kHz that are
-    deliberately not redesigned for the host rate, so the crossover lies at 300 x fs / 44100 Hz.
-    Low and high band of a channel sum back to that channel exactly (the two designs share their
-    denominator and their numerators add up to it).
+    twice its level). The crossover is a first-order low-pass designed for 300 Hz at 44.1 kHz and
+    deliberately not redesigned for the host rate, so it lies at 300 x fs / 44100 Hz. The high band
+    is the input minus the low band, which is exactly the matching first-order high-pass
+    (1 - z^-1 over the same denominator) and makes the two bands sum back to the input to within a
+    rounding step, so width 0 leaves the signal untouched.
 */
 class CrosstalkProcessor
 {
@@ -21,7 +22,7 @@ public:
         filter states. Not on the audio thread. */
     void prepare (int maxChannels, int maxBlockSize);
 
-    /** Clears the four filter states. */
+    /** Clears the crossover's filter states. */
     void reset() noexcept;
 
     /** Processes channels 0 and 1 of the buffer in place. widthPosition is in 0..1: 0 makes both
@@ -40,6 +41,5 @@ private:
     static void rebalance (float* left, float* right, int numSamples, float sideGain) noexcept;
 
     std::array<juce::dsp::IIR::Filter<float>, 2> lowPass;
-    std::array<juce::dsp::IIR::Filter<float>, 2> highPass;
     juce::AudioBuffer<float> highBand;
 };

@@ -35,6 +35,16 @@ namespace
         return value->load() != 0.0f;
     }
 
+    /** The reader fills whatever is missing at the end of truncated bytes with empty values and
+        still returns a tree. A tree read from complete bytes writes itself back as exactly those
+        bytes, so anything else means the bytes were cut short and must not replace the state. */
+    bool isCompleteTree (const juce::ValueTree& tree, const void* data, size_t size)
+    {
+        juce::MemoryOutputStream rewritten;
+        tree.writeToStream (rewritten);
+        return rewritten.getDataSize() <= size && std::memcmp (rewritten.getData(), data, rewritten.getDataSize()) == 0;
+    }
+
     void replaceNonFiniteValues (juce::ValueTree& tree, const juce::AudioProcessor& processor)
     {
         for (auto* parameter : processor.getParameters())
@@ -404,7 +414,7 @@ void RuvidedorAudioProcessor::setStateInformation (const void* data, int sizeInB
     juce::MemoryInputStream stream (data, static_cast<size_t> (sizeInBytes), false);
     auto tree = juce::ValueTree::readFromStream (stream);
 
-    if (! tree.isValid())
+    if (! tree.isValid() || ! isCompleteTree (tree, data, static_cast<size_t> (sizeInBytes)))
         return;
 
     replaceNonFiniteValues (tree, *this);

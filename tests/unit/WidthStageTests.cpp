@@ -1,0 +1,80 @@
+// The two-band width stage: what each width does to mid and side, and where the crossover lies.
+#include "helpers/ProcessorHelpers.h"
+#include "processor/CrosstalkProcessor.h"
+
+#include <gtest/gtest.h>
+
+using namespace testhelpers;
+
+namespace
+{
+    juce::AudioBuffer<float> runWidth (juce::AudioBuffer<float> signal, float widthPosition)
+    {
+        CrosstalkProcessor stage;
+        stage.prepare (2, signal.getNumSamples());
+        stage.process (signal, widthPosition);
+        return signal;
+    }
+
+    /** A sine in the left channel only. */
+    juce::AudioBuffer<float> leftOnly (double frequency, double sampleRate, int numSamples)
+    {
+        return makeSignal (2, numSamples, [=] (int ch, int i)
+            { return ch == 0 ? static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate)) : 0.0f; });
+    }
+} // namespace
+
+TEST (WidthStage, CentreLeavesTheSignalUnchanged)
+{
+    const auto input = makeNoise (2, 4096, 0.8f);
+    EXPECT_LT (maxDifference (runWidth (input, 0.5f), input), 1e-6f);
+}
+
+TEST (WidthStage, NarrowestMakesBothBandsMono)
+{
+    const auto input = makeNoise (2, 4096, 0.8f);
+    const auto out = runWidth (input, 0.0f);
+
+    for (int i = 0; i < 4096; ++i)
+    {
+        const auto mid = (input.getSample (0, i) + input.getSample (1, i)) * 0.5f;
+        ASSERT_NEAR (out.getSample (0, i), mid, 1e-6f);
+        ASSERT_NEAR (out.getSample (1, i), mid, 1e-6f);
+    }
+}
+
+TEST (WidthStage, WidestLeavesAMonoSignalAlone)
+{
+    const auto input = makeSignal (2, 4096, [] (int, int i)
+        { return std::sin (static_cast<float> (i) * 0.3f) * 0.7f; });
+    EXPECT_LT (maxDifference (runWidth (input, 1.0f), input), 1e-6f);
+}
+
+TEST (WidthStage, WidestDoublesTheHighSideAndKeepsTheLowBand)
+{
+    const double rate = 44100.0;
+    const auto high = runWidth (leftOnly (12000.0, rate, 8820), 1.0f);
+    EXPECT_NEAR (amplitudeAt (high.getReadPointer (0), 4410, 4410, 12000.0, rate), 1.5, 0.02);
+    EXPECT_NEAR (amplitudeAt (high.getReadPointer (1), 4410, 4410, 12000.0, rate), 0.5, 0.02);
+
+    const auto low = runWidth (leftOnly (20.0, rate, 44100), 1.0f);
+    EXPECT_NEAR (amplitudeAt (low.getReadPointer (0), 22050, 22050, 20.0, rate), 1.0, 0.01);
+    EXPECT_LT (amplitudeAt (low.getReadPointer (1), 22050, 22050, 20.0, rate), 0.04);
+}
+
+TEST (WidthStage, CrossoverScalesWithTheHostRate)
+{
+    // The design is fixed at 300 Hz for 44.1 kHz. At the crossover the high band carries 1/sqrt(2)
+    // of the input, so widening a left-only sine puts half of that, inverted, into the right.
+    const std::pair<double, double> cases[] = { { 44100.0, 300.0 }, { 96000.0, 653.0612 } };
+
+    for (const auto& [rate, crossover] : cases)
+    {
+        EXPECT_NEAR (CrosstalkProcessor::crossoverFrequency (rate), crossover, 1e-3);
+
+        const auto numSamples = static_cast<int> (rate);
+        const auto out = runWidth (leftOnly (crossover, rate, numSamples), 1.0f);
+        const auto right = amplitudeAt (out.getReadPointer (1), numSamples / 2, numSamples / 2, crossover, rate);
+        EXPECT_NEAR (right, 0.5 / std::sqrt (2.0), 0.005) << rate;
+    }
+}
