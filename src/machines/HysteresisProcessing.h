@@ -1,0 +1,118 @@
+#pragma once
+
+/**
+    Magnetic hysteresis of one tape channel, after Jiles and Atherton.
+
+    The audio signal is the applied field H; the output is the magnetisation M. The model's
+    differential equation is integrated with the implicit trapezoidal rule and solved by
+    Newton-Raphson iterations, in double precision, at the rate set by setSampleRate() (the host
+    rate times the oversampling factor).
+
+    The history (last magnetisation, field and field derivative) is carried from sample to sample
+    and is never reset: not by a rate change, not by the owner's prepare.
+*/
+class HysteresisProcessing
+{
+public:
+    /** Builds the model with its default constants (M_s = 1, a = 0.25, c = 0.17) at 48 kHz. */
+    HysteresisProcessing() = default;
+
+    /** Sets saturation magnetisation, anhysteretic shape and reversible share from the three
+        character settings of a machine (each 0..1) and recomputes the cached products.
+        Called once by the owning machine's constructor. */
+    void configure (double saturation, double width, double reversibility) noexcept;
+
+    /** Sets the rate in Hz at which the model runs; the history is kept.
+        Called at prepare time and when the oversampling factor changes. */
+    void setSampleRate (double newRate) noexcept;
+
+    /** Selects the Newton-Raphson solver with the given number of iterations per sample (0 or
+        less keeps the magnetisation where it is). Audio thread, once per block. */
+    void setSolver (int iterations) noexcept;
+
+    /** One model-rate sample: field derivative, solve, blow-up guard, history update.
+        Returns the new magnetisation. Audio thread. */
+    double process (double x) noexcept
+    {
+        const auto field = x;
+        const auto fieldRate = derivativeScale * (field - lastField) - 0.8 * lastFieldRate;
+        auto magnetisation = (this->*solver) (field, fieldRate);
+
+        // A runaway of either sign, or a NaN, becomes a short dropout instead of a stuck or
+        // dangerously loud output.
+        if (! (magnetisation >= -magnetisationLimit && magnetisation <= magnetisationLimit))
+            magnetisation = 0.0;
+
+        lastMagnetisation = magnetisation;
+        lastField = field;
+        lastFieldRate = fieldRate;
+        return magnetisation;
+    }
+
+    /** The model function: returns dM/dt for magnetisation M, field H and field derivative dH,
+        and leaves its intermediate values in the scratch members for the solver. */
+    double hysteresisFunc (double M, double H, double dH) noexcept;
+
+    /** Newton-Raphson solution of one trapezoidal step towards field H with derivative dH.
+        Reads the history without changing it; runs every iteration (no convergence test). */
+    double NR (double H, double dH) noexcept;
+
+    //==============================================================================
+    /** Saturation magnetisation M_s. */
+    double getSaturationLevel() const noexcept { return saturationLevel; }
+    /** Anhysteretic shape parameter a. */
+    double getShapeParameter() const noexcept { return shapeParameter; }
+    /** Reversible share of the magnetisation c. */
+    double getReversibleFraction() const noexcept { return reversibleFraction; }
+    /** The rate in Hz the model runs at. */
+    double getSampleRate() const noexcept { return rate; }
+    /** Solver iterations per sample. */
+    int getIterationCount() const noexcept { return iterationCount; }
+    /** Magnetisation of the last processed sample. */
+    double getLastMagnetisation() const noexcept { return lastMagnetisation; }
+
+private:
+    using Solver = double (HysteresisProcessing::*) (double, double);
+
+    int iterationCount = 0;
+    Solver solver = &HysteresisProcessing::NR;
+
+    double rate = 48000.0;
+    double period = 1.0 / 48000.0;
+    double step = (1.0 / 48000.0) / 1.9;
+    double derivativeScale = 1.8 / (1.0 / 48000.0);
+
+    double saturationLevel = 1.0;
+    double shapeParameter = 0.25;
+    double couplingParameter = 0.0016;
+    double pinningParameter = 0.47875;
+    double reversibleFraction = 0.17;
+    double magnetisationLimit = 20.0;
+
+    // Products of the constants above, kept in step by configure().
+    double irreversibleFraction = 0.83;
+    double slopeScale = 4.0;
+    double slopeScaleCoupled = 0.0064;
+    double reversibleSlope = 0.68;
+    double reversibleSlopeCoupled = 0.001088;
+    double curvatureTerm = 0.004352;
+    double curvatureTermCoupled = 6.9632e-6;
+
+    double lastMagnetisation = 0.0;
+    double lastField = 0.0;
+    double lastFieldRate = 0.0;
+
+    // Written by every model evaluation and read by the solver right after it.
+    double q = 0.0;
+    double anhystereticGap = 0.0;
+    double direction = 1.0;
+    double gapAligned = 0.0;
+    double langevinSlope = 0.0;
+    double irreversibleGain = 0.0;
+    double irreversibleDenominator = 0.0;
+    double irreversibleTerm = 0.0;
+    double reversibleTerm = 0.0;
+    double couplingDenominator = 0.0;
+    double cothQ = 0.0;
+    bool nearZero = false;
+};

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "machines/HysteresisProcessing.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
+
+/** The machine families. 0 to 2 have their own settings and impulse response; 3 to 5 share a
+    neutral fallback setting and no button selects them. */
+enum class TapeType
+{
+    type0 = 0,
+    type1,
+    type2,
+    type3,
+    type4,
+    type5
+};
+
+/** The two tape speeds of every machine family. */
+enum class TapeSpeed
+{
+    speed0 = 0,
+    speed1
+};
+
+/**
+    One machine: a machine family running at one speed.
+
+    Chain: input trim -> 2x oversampled magnetic hysteresis (one model per channel) -> 25 Hz
+    low shelf (-24 dB) -> convolution with the machine's impulse response -> output trim.
+
+    The object is fixed in memory once built (the machine bank keeps pointers to it).
+*/
+class TapeTypeProcessor
+{
+public:
+    /** Builds the machine from its settings row and queues its impulse response on the
+        convolution's background loader. Message thread. */
+    TapeTypeProcessor (TapeType type, TapeSpeed speed);
+
+    /** Allocates and resets everything the audio path needs for blocks of at most
+        maximumBlockSize samples at sampleRate Hz. The hysteresis history is kept.
+        Called before any process(), never while audio runs. */
+    void prepare (double sampleRate, int maximumBlockSize);
+
+    /** Processes a one- or two-channel buffer of at most the prepared size in place.
+        Audio thread; allocates nothing. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** Selects the oversampler (0..4, factor 2^index); re-rates the hysteresis when the index
+        changes. Audio thread, every block. */
+    void setOversampling (int index) noexcept;
+
+    /** Selects the Newton-Raphson solver with this many iterations on both channels.
+        Audio thread, every block. */
+    void setSolver (int iterations) noexcept;
+
+    //==============================================================================
+    /** The hysteresis model of channel 0 or 1 (read-only). */
+    const HysteresisProcessing& getHysteresis (int channel) const noexcept { return hysteresis[static_cast<size_t> (channel)]; }
+
+    /** Linear gain before the hysteresis. */
+    float getInputGain() const noexcept { return inputGain; }
+
+    /** Linear gain at the end of the chain. */
+    float getOutputGain() const noexcept { return outputGain; }
+
+    /** Whether this machine convolves with an impulse response of its own. */
+    bool hasImpulseResponse() const noexcept { return hasResponse; }
+
+    /** Length in samples, at the prepared rate, of the response the convolution currently
+        uses (1 until a queued response has been loaded). Any thread. */
+    int getImpulseResponseSize() const { return convolution.getCurrentIRSize(); }
+
+    /** Whether this machine's own response is in use (always true for machines without one). */
+    bool isImpulseResponseLoaded() const { return ! hasResponse || getImpulseResponseSize() > 1; }
+
+private:
+    void runHysteresis (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
+
+    std::array<HysteresisProcessing, 2> hysteresis;
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 5> oversamplers;
+    float hostSampleRate = 44100.0f;
+    int oversamplingFactor = 1;
+    int oversamplingIndex = 0;
+    int appliedOversamplingIndex = 0;
+    juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> lowShelf;
+    juce::dsp::Convolution convolution;
+    float inputGain = 1.0f;
+    float outputGain = 1.0f;
+    float lowShelfFrequency = 25.0f;
+    float lowShelfGain = juce::Decibels::decibelsToGain (-24.0f);
+    bool hasResponse = false;
+
+    JUCE_DECLARE_NON_COPYABLE (TapeTypeProcessor)
+};
