@@ -208,7 +208,7 @@ void RuvidedorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
         follower->prepare (static_cast<float> (sampleRate));
     }
 
-    // The machine bank is prepared here.
+    tapeProcessor.prepare (sampleRate, maxBlock);
 
     for (auto* gain : { &inputGainStage, &outputGainStage, &dryGainStage, &wetGainStage })
     {
@@ -285,7 +285,13 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
     const auto machinePowerOn = isOn (params.machinePower);
     const auto diskPowerOn = isOn (params.diskPower);
 
-    // The machine bank takes its block settings and its selection here, on every block.
+    tapeProcessor.applyBlockSettings();
+    tapeProcessor.selectMachine (params.typeButtons[0]->load(),
+        params.typeButtons[1]->load(),
+        params.typeButtons[2]->load(),
+        params.typeButtons[3]->load(),
+        params.typeButtons[4]->load(),
+        params.typeButtons[5]->load());
 
     const auto widthPosition = juce::jlimit (0.0f, 1.0f, widthParameter->convertTo0to1 (params.width->load()));
 
@@ -312,9 +318,7 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
         return;
 
     if (machinePowerOn)
-    {
-        // The machine section (selected machine, switch cross-fade, DC blocker) processes here.
-    }
+        tapeProcessor.process (buffer);
 
     dryBuffer.makeCopyOf (buffer, true);
 

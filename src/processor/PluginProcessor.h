@@ -1,6 +1,7 @@
 #pragma once
 
 #include "machines/PeakFollower.h"
+#include "machines/TapeProcessor.h"
 #include "processor/CrosstalkProcessor.h"
 #include "processor/SampleReducer.h"
 
@@ -111,6 +112,14 @@ public:
     /** Reads a rate in Hz typed by the user back into a sample-ratio position (not clamped). */
     float sampleRatioFromText (const juce::String& text) const;
 
+    /** True once every machine uses its own impulse response. The responses load in the
+        background and are taken up by a prepare or a processed block; an offline render waits
+        for this so its output does not depend on the loader's timing. Any thread. */
+    bool areMachineResponsesLoaded() const
+    {
+        return tapeProcessor.areImpulseResponsesLoaded();
+    }
+
     //==============================================================================
     /** The lowest reduced sample rate in Hz, at sample ratio 0. */
     const float minimumReducedRate = 2000.0f;
@@ -166,7 +175,7 @@ private:
 
     juce::dsp::Gain<float> inputGainStage, outputGainStage, dryGainStage, wetGainStage;
 
-    // The machine bank (machine section of the chain) joins here.
+    TapeProcessor tapeProcessor;
 
     int preparedBlockSize = 0;
     bool isPrepared = false;
