@@ -18,6 +18,9 @@ import time
 from multiprocessing import Pool
 
 sys.dont_write_bytecode = True  # keep the source folder clean
+# One thread per worker process: the workers already use every core.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+os.environ.setdefault("OMP_NUM_THREADS", "1")
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import controls  # noqa: E402

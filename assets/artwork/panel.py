@@ -416,6 +416,18 @@ def draw_module_seam(panel):
         panel.screw(x + 22, y, 8.0, 1.7 - 0.001 * y)
 
 
+def draw_wear(panel):
+    """A few faint hairline scratches, mostly along the brushing, as on a unit that has been used."""
+    rng = np.random.default_rng(SEED + 3)
+    for _ in range(70):
+        x, y = rng.uniform(30, PANEL_WIDTH - 30), rng.uniform(30, PANEL_HEIGHT - 30)
+        length = rng.uniform(12, 90)
+        angle = rng.normal(0, 0.5)
+        bend = rng.normal(0, 3)
+        points = [(x + t * length * math.cos(angle), y + t * length * math.sin(angle) + bend * t * t) for t in np.linspace(0, 1, 6)]
+        panel.stroke(points, rng.uniform(0.6, 1.1), colour=(255, 255, 255), alpha=rng.uniform(0.04, 0.1))
+
+
 def draw_footer(panel):
     panel.text((60, 1470), "VANTREL3  TAPE AND SAMPLER CHARACTER UNIT", narrow_font(15), colour=LEGEND_DIM, anchor="lm", spacing=2.0)
     panel.text((1854, 1470), "SERIAL 3-0417", narrow_font(15), colour=LEGEND_DIM, anchor="rm", spacing=2.0)
@@ -428,6 +440,7 @@ def render_background():
     panel = Panel()
     for x, y in ((26, 26), (PANEL_WIDTH - 26, 26), (26, PANEL_HEIGHT - 26), (PANEL_WIDTH - 26, PANEL_HEIGHT - 26)):
         panel.screw(x, y, 10.0, 0.3 + 0.01 * x)
+    draw_wear(panel)
     draw_module_seam(panel)
     draw_logo_plate(panel)
     draw_maker_logo(panel)
