@@ -145,7 +145,7 @@ def _key_state(width, letter, lit):
     alpha = coverage(d)
     # Slightly dished top inside a rounded edge.
     rr = ((xs - cx) ** 2 + (ys - cy) ** 2) / (cap / 2) ** 2
-    h = bevel(d, 10.0) * 1.1 - 1.5 * np.clip(1 - rr, 0, 1) * coverage(d - 10)
+    h = bevel(d, 10.0) * 1.1 - 1.5 * np.clip(1 - rr, 0, 1) * np.clip((d - 6.0) / 10.0, 0, 1)
     diffuse_term, spec = lighting(h, ambient=0.38, diffuse=0.7, specular=0.25 if not lit else 0.35, shininess=18)
     letter_mask = text_mask((width * SS, size * SS), (cx, cy + 2), letter, caption_font(64), anchor="mm")
     glyph = np.asarray(letter_mask, dtype=np.float32) / 255
