@@ -1,0 +1,31 @@
+#include "editor/FilmStripComponent.h"
+
+#include "editor/ImageRegion.h"
+
+FilmStripComponent::FilmStripComponent (std::atomic<float>& valueToShow, float opacityToUse)
+    : value (valueToShow)
+    , opacity (opacityToUse)
+{
+}
+
+FilmStripComponent::~FilmStripComponent() = default;
+
+void FilmStripComponent::paint (juce::Graphics& g)
+{
+    if (! image.isValid() || numFrames == 0)
+        return;
+
+    const auto frames = static_cast<int> (numFrames);
+    const auto level = juce::jmax (0.0f, value.load());
+
+    const auto frame = juce::jmin (static_cast<int> (level * static_cast<float> (frames)), frames - 1);
+    const auto frameHeight = image.getHeight() / frames;
+
+    g.setOpacity (opacity);
+    drawImageRegion (g, image, { 0, frame * frameHeight, image.getWidth(), frameHeight }, getLocalBounds());
+}
+
+void FilmStripComponent::timerCallback()
+{
+    repaint();
+}
