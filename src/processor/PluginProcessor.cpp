@@ -101,6 +101,7 @@ RuvidedorAudioProcessor::RuvidedorAudioProcessor()
     widthParameter = parameters->getParameter ("widthKnob");
 
     // The preset manager is created here, last, once the state tree exists.
+    presetManager = std::make_unique<ProcessorPresetManager> (*this, *parameters);
 }
 
 RuvidedorAudioProcessor::~RuvidedorAudioProcessor() = default;

@@ -2,6 +2,7 @@
 
 #include "machines/PeakFollower.h"
 #include "machines/TapeProcessor.h"
+#include "presets/ProcessorPresetManager.h"
 #include "processor/CrosstalkProcessor.h"
 #include "processor/SampleReducer.h"
 
@@ -129,6 +130,10 @@ public:
 
     /** The parameters and the persisted state tree (root type "Compressor"). */
     std::unique_ptr<juce::AudioProcessorValueTreeState> parameters;
+
+    /** Preset files and the current preset's name and modified flag. Declared after `parameters`
+        so that it is destroyed before the state tree it refers to. Message thread. */
+    std::unique_ptr<ProcessorPresetManager> presetManager;
 
 private:
     /** Processes a block of at most the prepared size. */

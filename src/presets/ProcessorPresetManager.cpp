@@ -1,0 +1,219 @@
+#include "presets/ProcessorPresetManager.h"
+
+#include "presets/NativePresetFileDialogs.h"
+
+#include <limits>
+
+namespace
+{
+    juce::File findPresetFolder()
+    {
+        // The documents folder itself is only read here: its permissions are the user's business.
+        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Corvane/Presets/Vantrel3");
+    }
+
+    /** The first of New Preset.rcp, New Preset (2).rcp, New Preset (3).rcp ... not yet in folder.
+        JUCE's getNonexistentChildFile would give "New Preset(2).rcp", without the space. */
+    juce::File firstFreeNewPresetFile (const juce::File& folder, const juce::String& extension)
+    {
+        auto file = folder.getChildFile ("New Preset" + extension);
+
+        for (int number = 2; file.exists(); ++number)
+            file = folder.getChildFile ("New Preset (" + juce::String (number) + ")" + extension);
+
+        return file;
+    }
+
+    /** Replaces target's content with bytes, whole and in one step. The bytes go to a hidden file
+        beside the target first (same folder, so same file system) and are read back before that
+        file takes the target's name in a single rename: the old file stays whole until the new
+        one is complete, and a failed or short write leaves it untouched. */
+    bool replaceFileContent (const juce::File& target, const juce::MemoryBlock& bytes)
+    {
+        if (bytes.isEmpty() || target.isDirectory())
+            return false;
+
+        const auto folder = target.getParentDirectory();
+
+        if (! folder.isDirectory())
+            return false;
+
+        // Not named *.rcp, so a file left by a crash never shows up as a preset.
+        const juce::TemporaryFile temporary (target,
+            folder.getNonexistentChildFile ("." + target.getFileNameWithoutExtension() + "-saving", ".tmp", false));
+
+        {
+            juce::FileOutputStream stream (temporary.getFile(), 16384);
+
+            if (! stream.openedOk() || ! stream.write (bytes.getData(), bytes.getSize()))
+                return false;
+
+            // flush() also syncs the file to the disk; a short write does not show in the
+            // stream's status, hence the read-back below.
+            stream.flush();
+
+            if (stream.getStatus().failed())
+                return false;
+        }
+
+        juce::MemoryBlock written;
+
+        if (! temporary.getFile().loadFileAsData (written) || written != bytes)
+            return false;
+
+        return temporary.overwriteTargetFileWithTemporary();
+    }
+} // namespace
+
+//==============================================================================
+ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorToUse, juce::AudioProcessorValueTreeState& stateToUse)
+    : processor (processorToUse)
+    , valueTreeState (stateToUse)
+    , presetFolder (findPresetFolder())
+    , dialogs (std::make_unique<NativePresetFileDialogs>())
+{
+    // Missing parents are created with the usual permissions (0777 less the umask).
+    presetFolder.createDirectory();
+
+    valueTreeState.state.setProperty (currentPresetId, "Default", nullptr);
+    valueTreeState.state.setProperty (presetModifiedId, false, nullptr);
+
+    const auto factoryPreset = presetFolder.getChildFile ("Default" + presetExtension);
+
+    if (! factoryPreset.existsAsFile())
+        savePresetInternal (nullptr, factoryPreset);
+}
+
+ProcessorPresetManager::~ProcessorPresetManager() = default;
+
+void ProcessorPresetManager::setFileDialogs (std::unique_ptr<PresetFileDialogs> newDialogs)
+{
+    jassert (newDialogs != nullptr);
+    dialogs = std::move (newDialogs);
+}
+
+//==============================================================================
+void ProcessorPresetManager::savePresetInternal (juce::ValueTree::Listener* listenerToExclude,
+    juce::File file,
+    std::function<void (bool saved)> onFinished)
+{
+    if (file != juce::File())
+    {
+        const auto saved = writePresetFile (listenerToExclude, file);
+
+        if (onFinished != nullptr)
+            onFinished (saved);
+
+        return;
+    }
+
+    const PresetFileDialogs::Request request { "Choose output file location...",
+        firstFreeNewPresetFile (presetFolder, presetExtension),
+        "*" + presetExtension };
+
+    // The dialogs are owned here and never answer after they are gone, so `this` stays valid.
+    dialogs->chooseSaveFile (request, [this, listenerToExclude, done = std::move (onFinished)] (const juce::File& chosen)
+        {
+            const auto saved = chosen != juce::File() && writePresetFile (listenerToExclude, chosen);
+
+            if (done != nullptr)
+                done (saved); });
+}
+
+bool ProcessorPresetManager::writePresetFile (juce::ValueTree::Listener* listenerToExclude, const juce::File& file)
+{
+    auto& state = valueTreeState.state;
+
+    const auto hadName = state.hasProperty (currentPresetId);
+    const auto hadFlag = state.hasProperty (presetModifiedId);
+    const auto previousName = state.getProperty (currentPresetId);
+    const auto previousFlag = state.getProperty (presetModifiedId);
+
+    // The name and the cleared flag go into the tree first so that the saved bytes carry them.
+    state.setPropertyExcludingListener (listenerToExclude, currentPresetId, file.getFileNameWithoutExtension(), nullptr);
+    state.setPropertyExcludingListener (listenerToExclude, presetModifiedId, false, nullptr);
+
+    juce::MemoryBlock bytes;
+    processor.getStateInformation (bytes);
+
+    if (replaceFileContent (file, bytes))
+        return true;
+
+    // Nothing was stored, so the state must not claim to be that preset.
+    if (hadName)
+        state.setPropertyExcludingListener (listenerToExclude, currentPresetId, previousName, nullptr);
+    else
+        state.removeProperty (currentPresetId, nullptr);
+
+    if (hadFlag)
+        state.setPropertyExcludingListener (listenerToExclude, presetModifiedId, previousFlag, nullptr);
+    else
+        state.removeProperty (presetModifiedId, nullptr);
+
+    return false;
+}
+
+//==============================================================================
+bool ProcessorPresetManager::loadPresetAt (int index, std::function<void (bool loaded)> onFinished)
+{
+    const auto finish = [&onFinished] (bool loaded)
+    {
+        if (onFinished != nullptr)
+            onFinished (loaded);
+
+        return loaded;
+    };
+
+    if (index == -1)
+        return finish (false);
+
+    const auto file = juce::isPositiveAndBelow (index, presetFiles.size()) ? presetFiles.getReference (index) : juce::File();
+
+    if (file.existsAsFile())
+        return finish (readPresetFile (file));
+
+    const PresetFileDialogs::Request request { "Choose preset...", presetFolder, "*" + presetExtension };
+
+    dialogs->chooseOpenFile (request, [this, done = std::move (onFinished)] (const juce::File& chosen)
+        {
+            const auto loaded = chosen != juce::File() && readPresetFile (chosen);
+
+            if (done != nullptr)
+                done (loaded); });
+
+    return false;
+}
+
+bool ProcessorPresetManager::readPresetFile (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+
+    // The restore takes a 32-bit count; anything that large is no preset anyway.
+    if (! stream.openedOk() || stream.getTotalLength() > std::numeric_limits<int>::max())
+        return false;
+
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock (bytes);
+
+    // The processor's restore decides what it takes, as for a host's state block: bytes that are
+    // not one whole state change nothing, and a parameter value that is not a number gets its
+    // default.
+    processor.setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
+    return true;
+}
+
+//==============================================================================
+bool ProcessorPresetManager::deletePresetAt (int index)
+{
+    if (! juce::isPositiveAndBelow (index, presetFiles.size()))
+        return false;
+
+    const auto file = presetFiles.getReference (index);
+
+    if (! file.existsAsFile() || ! file.deleteFile())
+        return false;
+
+    valueTreeState.state.setProperty (presetModifiedId, false, nullptr);
+    valueTreeState.state.setProperty (currentPresetId, juce::String(), nullptr);
+    return true;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "presets/PresetFileDialogs.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+/**
+    The file side of presets: the preset folder, saving the processor's state into a preset file,
+    loading one back and deleting one, and the two properties on the state tree that name the
+    current preset and tell whether it has been changed since.
+
+    A preset file (extension ".rcp") holds exactly the bytes of the processor's
+    getStateInformation, nothing before or after them, so a preset file and a state block stored by
+    a host are interchangeable. Preset files live in "Corvane/Presets/Vantrel3/" under the user's
+    documents folder, in sub-folders of any depth; the factory preset Default.rcp is written there
+    when it is missing.
+
+    Owned by the processor, which builds it last in its constructor and destroys it first.
+    Everything here runs on the message thread.
+*/
+class ProcessorPresetManager
+{
+public:
+    /** Prepares the preset folder, names the current preset "Default" (not modified) and writes
+        Default.rcp if it is missing. Message thread; the state tree must already exist. */
+    ProcessorPresetManager (juce::AudioProcessor& processorToUse, juce::AudioProcessorValueTreeState& stateToUse);
+
+    ~ProcessorPresetManager();
+
+    /** Saves the current state into file, or, when file is juce::File(), into a file the user
+        chooses in the save dialog (proposed name: New Preset.rcp, New Preset (2).rcp, ... in the
+        preset folder).
+
+        Before the bytes are taken, the current preset's name becomes the file's name without its
+        extension and the modified flag false, telling every listener of the state tree except
+        listenerToExclude (which is only compared, never called). The new bytes replace the file
+        whole and at once: until they are complete the old file stays as it was. If the dialog is
+        dismissed or the file cannot be written, nothing changes: no file, and the name and the
+        flag stay as they were.
+
+        onFinished, if given, runs once with whether a file was written: before this returns when
+        no dialog is needed, else when the dialog answers (possibly after the caller has gone, so
+        guard it). Message thread. */
+    void savePresetInternal (juce::ValueTree::Listener* listenerToExclude,
+        juce::File file,
+        std::function<void (bool saved)> onFinished = {});
+
+    /** Loads presetFiles[index] into the processor, as a host restores its project; the loaded
+        state brings its own preset name and modified flag. index -1 (no selection) does nothing.
+        If the file is missing (or index is past the list), the open dialog asks for a preset in
+        the preset folder and the chosen file is loaded when it answers.
+
+        The bytes go to the processor's restore as a host's state block would: what it rejects
+        (bytes that are not one whole state tree) changes nothing, and a parameter value that is
+        not a finite number falls back to its default.
+
+        Returns whether a file was read and handed to the processor before returning (false while
+        the dialog is open). onFinished, if given, runs once with the same answer: before this
+        returns, or when the dialog answers. Message thread. */
+    bool loadPresetAt (int index, std::function<void (bool loaded)> onFinished = {});
+
+    /** Deletes presetFiles[index] if it exists as a file, then clears the modified flag and the
+        current preset's name. With no selection (-1), an index past the list or a file that has
+        gone, nothing is touched. Returns whether a file was deleted. Message thread. */
+    bool deletePresetAt (int index);
+
+    /** Replaces the file dialogs (tests answer them without a display). Message thread; not while
+        a dialog is open. */
+    void setFileDialogs (std::unique_ptr<PresetFileDialogs> newDialogs);
+
+    //==============================================================================
+    /** The processor whose state is saved and restored. */
+    juce::AudioProcessor& processor;
+
+    /** The processor's parameters; its state tree carries the two preset properties. */
+    juce::AudioProcessorValueTreeState& valueTreeState;
+
+    /** Bool property on the state tree's root: changed since the last save, load or delete. */
+    const juce::Identifier presetModifiedId { "Preset_Has_Been_Modified" };
+
+    /** String property on the state tree's root: the current preset's file name without extension. */
+    const juce::Identifier currentPresetId { "Current_Selected_Preset" };
+
+    /** The preset files in the order of the browser's menu items; emptied and refilled by the
+        browser, read by loadPresetAt and deletePresetAt. Message thread. */
+    juce::Array<juce::File> presetFiles;
+
+    /** Root of the preset folder tree: "Corvane/Presets/Vantrel3" in the user's documents folder. */
+    const juce::File presetFolder;
+
+    /** The preset files' extension, with its dot: ".rcp". */
+    const juce::String presetExtension { ".rcp" };
+
+private:
+    /** Names the state after file, writes it there; puts the name and flag back if that fails. */
+    bool writePresetFile (juce::ValueTree::Listener* listenerToExclude, const juce::File& file);
+
+    /** Reads file whole and hands its bytes to the processor's restore. */
+    bool readPresetFile (const juce::File& file);
+
+    std::unique_ptr<PresetFileDialogs> dialogs;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorPresetManager)
+};
