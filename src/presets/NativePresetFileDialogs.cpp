@@ -1,5 +1,7 @@
 #include "presets/NativePresetFileDialogs.h"
 
+#include <utility>
+
 NativePresetFileDialogs::~NativePresetFileDialogs() = default;
 
 void NativePresetFileDialogs::chooseSaveFile (const Request& request, Completion completion)
@@ -17,17 +19,21 @@ void NativePresetFileDialogs::chooseOpenFile (const Request& request, Completion
 
 void NativePresetFileDialogs::launch (const Request& request, int flags, Completion completion)
 {
-    if (isOpen)
+    if (pending != nullptr)
     {
         completion ({});
         return;
     }
 
+    pending = std::move (completion);
     chooser = std::make_unique<juce::FileChooser> (request.title, request.initialFileOrFolder, request.filters, true, false, nullptr);
-    isOpen = true;
+    chooser->launchAsync (flags, [this] (const juce::FileChooser& finished)
+        { answer (finished.getResult()); });
+}
 
-    chooser->launchAsync (flags, [this, done = std::move (completion)] (const juce::FileChooser& finished)
-        {
-            isOpen = false;
-            done (finished.getResult()); });
+void NativePresetFileDialogs::answer (const juce::File& chosen)
+{
+    // Taken out first: the completion may open the next dialog.
+    const auto completion = std::exchange (pending, nullptr);
+    completion (chosen);
 }

@@ -27,11 +27,14 @@ public:
 
 private:
     void launch (const Request& request, int flags, Completion completion);
+    void answer (const juce::File& chosen);
 
     // The chooser must outlive its asynchronous callback, so it is kept until the next dialog
     // replaces it or this object goes.
     std::unique_ptr<juce::FileChooser> chooser;
-    bool isOpen = false;
+
+    /** The open dialog's completion; empty while no dialog is open. */
+    Completion pending;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NativePresetFileDialogs)
 };

@@ -34,8 +34,8 @@ public:
     virtual ~PresetFileDialogs() = default;
 
     /** Asks for a file to save into, warning before an existing file is overwritten.
-        Message thread; the completion runs later on the message thread, exactly once, and never
-        after this object has been destroyed. */
+        Message thread. The completion runs exactly once on the message thread (usually later,
+        when the user answers) and never after this object has been destroyed. */
     virtual void chooseSaveFile (const Request& request, Completion completion) = 0;
 
     /** Asks for an existing file to open. Same threading and completion rules as chooseSaveFile. */

@@ -24,6 +24,15 @@ namespace
         return file;
     }
 
+    /** Tells a caller's optional completion the outcome, and returns it. */
+    bool report (const std::function<void (bool)>& completion, bool outcome)
+    {
+        if (completion != nullptr)
+            completion (outcome);
+
+        return outcome;
+    }
+
     /** Replaces target's content with bytes, whole and in one step. The bytes go to a hidden file
         beside the target first (same folder, so same file system) and are read back before that
         file takes the target's name in a single rename: the old file stays whole until the new
@@ -99,11 +108,7 @@ void ProcessorPresetManager::savePresetInternal (juce::ValueTree::Listener* list
 {
     if (file != juce::File())
     {
-        const auto saved = writePresetFile (listenerToExclude, file);
-
-        if (onFinished != nullptr)
-            onFinished (saved);
-
+        report (onFinished, writePresetFile (listenerToExclude, file));
         return;
     }
 
@@ -113,11 +118,7 @@ void ProcessorPresetManager::savePresetInternal (juce::ValueTree::Listener* list
 
     // The dialogs are owned here and never answer after they are gone, so `this` stays valid.
     dialogs->chooseSaveFile (request, [this, listenerToExclude, done = std::move (onFinished)] (const juce::File& chosen)
-        {
-            const auto saved = chosen != juce::File() && writePresetFile (listenerToExclude, chosen);
-
-            if (done != nullptr)
-                done (saved); });
+        { report (done, chosen != juce::File() && writePresetFile (listenerToExclude, chosen)); });
 }
 
 bool ProcessorPresetManager::writePresetFile (juce::ValueTree::Listener* listenerToExclude, const juce::File& file)
@@ -156,30 +157,18 @@ bool ProcessorPresetManager::writePresetFile (juce::ValueTree::Listener* listene
 //==============================================================================
 bool ProcessorPresetManager::loadPresetAt (int index, std::function<void (bool loaded)> onFinished)
 {
-    const auto finish = [&onFinished] (bool loaded)
-    {
-        if (onFinished != nullptr)
-            onFinished (loaded);
-
-        return loaded;
-    };
-
     if (index == -1)
-        return finish (false);
+        return report (onFinished, false);
 
     const auto file = juce::isPositiveAndBelow (index, presetFiles.size()) ? presetFiles.getReference (index) : juce::File();
 
     if (file.existsAsFile())
-        return finish (readPresetFile (file));
+        return report (onFinished, readPresetFile (file));
 
     const PresetFileDialogs::Request request { "Choose preset...", presetFolder, "*" + presetExtension };
 
     dialogs->chooseOpenFile (request, [this, done = std::move (onFinished)] (const juce::File& chosen)
-        {
-            const auto loaded = chosen != juce::File() && readPresetFile (chosen);
-
-            if (done != nullptr)
-                done (loaded); });
+        { report (done, chosen != juce::File() && readPresetFile (chosen)); });
 
     return false;
 }
