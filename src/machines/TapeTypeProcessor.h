@@ -68,6 +68,12 @@ public:
     /** Linear gain at the end of the chain. */
     float getOutputGain() const noexcept { return outputGain; }
 
+    /** The coefficients of the 25 Hz low shelf (valid after prepare). */
+    const juce::dsp::IIR::Coefficients<float>& getLowShelfCoefficients() const noexcept
+    {
+        return *lowShelf.state;
+    }
+
     /** Whether this machine convolves with an impulse response of its own. */
     bool hasImpulseResponse() const noexcept { return hasResponse; }
 
