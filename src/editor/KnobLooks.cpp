@@ -1,7 +1,21 @@
 #include "editor/KnobLooks.h"
 
+#include "editor/EmbeddedArtwork.h"
+
+#include <EditorAssets.h>
+
+CustomLookAndFeelA::CustomLookAndFeelA()
+    : CustomLookAndFeelA (EmbeddedArtwork::picture (EditorAssets::bitrateFaderStrip, EditorAssets::bitrateFaderStripSize))
+{
+}
+
 CustomLookAndFeelA::CustomLookAndFeelA (juce::Image strip)
     : FilmStripLookAndFeel (std::move (strip), frameWidth, frameHeight)
+{
+}
+
+CustomLookAndFeelB::CustomLookAndFeelB()
+    : CustomLookAndFeelB (EmbeddedArtwork::picture (EditorAssets::sampleRatioFaderStrip, EditorAssets::sampleRatioFaderStripSize))
 {
 }
 
@@ -10,8 +24,18 @@ CustomLookAndFeelB::CustomLookAndFeelB (juce::Image strip)
 {
 }
 
+CustomLookAndFeelC::CustomLookAndFeelC()
+    : CustomLookAndFeelC (EmbeddedArtwork::picture (EditorAssets::shiftFaderStrip, EditorAssets::shiftFaderStripSize))
+{
+}
+
 CustomLookAndFeelC::CustomLookAndFeelC (juce::Image strip)
     : FilmStripLookAndFeel (std::move (strip), frameWidth, frameHeight)
+{
+}
+
+CustomLookAndFeelD::CustomLookAndFeelD()
+    : CustomLookAndFeelD (EmbeddedArtwork::picture (EditorAssets::driveFaderStrip, EditorAssets::driveFaderStripSize))
 {
 }
 
@@ -20,8 +44,18 @@ CustomLookAndFeelD::CustomLookAndFeelD (juce::Image strip)
 {
 }
 
+CustomLookAndFeelE::CustomLookAndFeelE()
+    : CustomLookAndFeelE (EmbeddedArtwork::picture (EditorAssets::widthFaderStrip, EditorAssets::widthFaderStripSize))
+{
+}
+
 CustomLookAndFeelE::CustomLookAndFeelE (juce::Image strip)
     : FilmStripLookAndFeel (std::move (strip), frameWidth, frameHeight)
+{
+}
+
+CustomLookAndFeel2A::CustomLookAndFeel2A()
+    : CustomLookAndFeel2A (EmbeddedArtwork::picture (EditorAssets::lowPassCutoffKnobStrip, EditorAssets::lowPassCutoffKnobStripSize))
 {
 }
 
@@ -30,8 +64,18 @@ CustomLookAndFeel2A::CustomLookAndFeel2A (juce::Image strip)
 {
 }
 
+CustomLookAndFeel2B::CustomLookAndFeel2B()
+    : CustomLookAndFeel2B (EmbeddedArtwork::picture (EditorAssets::lowPassResonanceKnobStrip, EditorAssets::lowPassResonanceKnobStripSize))
+{
+}
+
 CustomLookAndFeel2B::CustomLookAndFeel2B (juce::Image strip)
     : FilmStripLookAndFeel (std::move (strip), frameWidth, frameHeight)
+{
+}
+
+CustomLookAndFeel2C::CustomLookAndFeel2C()
+    : CustomLookAndFeel2C (EmbeddedArtwork::picture (EditorAssets::highPassCutoffKnobStrip, EditorAssets::highPassCutoffKnobStripSize))
 {
 }
 
@@ -40,8 +84,18 @@ CustomLookAndFeel2C::CustomLookAndFeel2C (juce::Image strip)
 {
 }
 
+CustomLookAndFeel2D::CustomLookAndFeel2D()
+    : CustomLookAndFeel2D (EmbeddedArtwork::picture (EditorAssets::highPassResonanceKnobStrip, EditorAssets::highPassResonanceKnobStripSize))
+{
+}
+
 CustomLookAndFeel2D::CustomLookAndFeel2D (juce::Image strip)
     : FilmStripLookAndFeel (std::move (strip), frameWidth, frameHeight)
+{
+}
+
+CustomLookAndFeel2E::CustomLookAndFeel2E()
+    : CustomLookAndFeel2E (EmbeddedArtwork::picture (EditorAssets::inputGainKnobStrip, EditorAssets::inputGainKnobStripSize))
 {
 }
 
@@ -50,8 +104,18 @@ CustomLookAndFeel2E::CustomLookAndFeel2E (juce::Image strip)
 {
 }
 
+CustomLookAndFeel2F::CustomLookAndFeel2F()
+    : CustomLookAndFeel2F (EmbeddedArtwork::picture (EditorAssets::outputGainKnobStrip, EditorAssets::outputGainKnobStripSize))
+{
+}
+
 CustomLookAndFeel2F::CustomLookAndFeel2F (juce::Image strip)
     : FilmStripLookAndFeel (std::move (strip), frameWidth, frameHeight, 0.0)
+{
+}
+
+CustomLookAndFeel2G::CustomLookAndFeel2G()
+    : CustomLookAndFeel2G (EmbeddedArtwork::picture (EditorAssets::mixKnobStrip, EditorAssets::mixKnobStripSize))
 {
 }
 

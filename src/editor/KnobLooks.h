@@ -13,6 +13,9 @@ public:
     static constexpr int frameWidth = 143;
     static constexpr int frameHeight = 474;
 
+    /** Builds the look on its compiled-in strip. Message thread. */
+    CustomLookAndFeelA();
+
     /** Builds the look on `strip`, 129 frames of frameWidth x frameHeight. */
     explicit CustomLookAndFeelA (juce::Image strip);
 };
@@ -23,6 +26,9 @@ class CustomLookAndFeelB : public FilmStripLookAndFeel
 public:
     static constexpr int frameWidth = 142;
     static constexpr int frameHeight = 474;
+
+    /** Builds the look on its compiled-in strip. Message thread. */
+    CustomLookAndFeelB();
 
     /** Builds the look on `strip`, 129 frames of frameWidth x frameHeight. */
     explicit CustomLookAndFeelB (juce::Image strip);
@@ -35,6 +41,9 @@ public:
     static constexpr int frameWidth = 142;
     static constexpr int frameHeight = 472;
 
+    /** Builds the look on its compiled-in strip. Message thread. */
+    CustomLookAndFeelC();
+
     /** Builds the look on `strip`, 129 frames of frameWidth x frameHeight. */
     explicit CustomLookAndFeelC (juce::Image strip);
 };
@@ -45,6 +54,9 @@ class CustomLookAndFeelD : public FilmStripLookAndFeel
 public:
     static constexpr int frameWidth = 142;
     static constexpr int frameHeight = 474;
+
+    /** Builds the look on its compiled-in strip. Message thread. */
+    CustomLookAndFeelD();
 
     /** Builds the look on `strip`, 129 frames of frameWidth x frameHeight. */
     explicit CustomLookAndFeelD (juce::Image strip);
@@ -57,6 +69,9 @@ public:
     static constexpr int frameWidth = 142;
     static constexpr int frameHeight = 474;
 
+    /** Builds the look on its compiled-in strip. Message thread. */
+    CustomLookAndFeelE();
+
     /** Builds the look on `strip`, 129 frames of frameWidth x frameHeight. */
     explicit CustomLookAndFeelE (juce::Image strip);
 };
@@ -67,6 +82,9 @@ class CustomLookAndFeel2A : public FilmStripLookAndFeel
 public:
     static constexpr int frameWidth = 153;
     static constexpr int frameHeight = 153;
+
+    /** Builds the look on its compiled-in strip. Message thread. */
+    CustomLookAndFeel2A();
 
     /** Builds the look on `strip`, 129 frames of frameWidth x frameHeight. */
     explicit CustomLookAndFeel2A (juce::Image strip);
@@ -79,6 +97,9 @@ public:
     static constexpr int frameWidth = 155;
     static constexpr int frameHeight = 154;
 
+    /** Builds the look on its compiled-in strip. Message thread. */
+    CustomLookAndFeel2B();
+
     /** Builds the look on `strip`, 129 frames of frameWidth x frameHeight. */
     explicit CustomLookAndFeel2B (juce::Image strip);
 };
@@ -89,6 +110,9 @@ class CustomLookAndFeel2C : public FilmStripLookAndFeel
 public:
     static constexpr int frameWidth = 154;
     static constexpr int frameHeight = 152;
+
+    /** Builds the look on its compiled-in strip. Message thread. */
+    CustomLookAndFeel2C();
 
     /** Builds the look on `strip`, 129 frames of frameWidth x frameHeight. */
     explicit CustomLookAndFeel2C (juce::Image strip);
@@ -101,6 +125,9 @@ public:
     static constexpr int frameWidth = 155;
     static constexpr int frameHeight = 151;
 
+    /** Builds the look on its compiled-in strip. Message thread. */
+    CustomLookAndFeel2D();
+
     /** Builds the look on `strip`, 129 frames of frameWidth x frameHeight. */
     explicit CustomLookAndFeel2D (juce::Image strip);
 };
@@ -111,6 +138,9 @@ class CustomLookAndFeel2E : public FilmStripLookAndFeel
 public:
     static constexpr int frameWidth = 166;
     static constexpr int frameHeight = 151;
+
+    /** Builds the look on its compiled-in strip. Message thread. */
+    CustomLookAndFeel2E();
 
     /** Builds the look on `strip`, 129 frames of frameWidth x frameHeight. */
     explicit CustomLookAndFeel2E (juce::Image strip);
@@ -123,6 +153,9 @@ public:
     static constexpr int frameWidth = 165;
     static constexpr int frameHeight = 151;
 
+    /** Builds the look on its compiled-in strip. Message thread. */
+    CustomLookAndFeel2F();
+
     /** Builds the look on `strip`, 129 frames of frameWidth x frameHeight. */
     explicit CustomLookAndFeel2F (juce::Image strip);
 };
@@ -133,6 +166,9 @@ class CustomLookAndFeel2G : public FilmStripLookAndFeel
 public:
     static constexpr int frameWidth = 173;
     static constexpr int frameHeight = 149;
+
+    /** Builds the look on its compiled-in strip. Message thread. */
+    CustomLookAndFeel2G();
 
     /** Builds the look on `strip`, 129 frames of frameWidth x frameHeight. */
     explicit CustomLookAndFeel2G (juce::Image strip);

@@ -1,10 +1,22 @@
 #include "editor/MeterComponent.h"
 
+#include "editor/EmbeddedArtwork.h"
+
+#include <EditorAssets.h>
+
 namespace
 {
     constexpr int repaintIntervalMs = 33;
     const juce::Rectangle<int> stripBounds { 0, 0, 156, 274 };
 } // namespace
+
+MeterComponent::MeterComponent (RuvidedorAudioProcessor::Level& levelA, RuvidedorAudioProcessor::Level& levelB)
+    : MeterComponent (levelA,
+        levelB,
+        EmbeddedArtwork::picture (EditorAssets::meterBarStripLeft, EditorAssets::meterBarStripLeftSize),
+        EmbeddedArtwork::picture (EditorAssets::meterBarStripRight, EditorAssets::meterBarStripRightSize))
+{
+}
 
 MeterComponent::MeterComponent (RuvidedorAudioProcessor::Level& levelA,
     RuvidedorAudioProcessor::Level& levelB,

@@ -18,6 +18,11 @@ public:
     /** Frames in each meter strip. */
     static constexpr size_t numFrames = 15;
 
+    /** Builds the meter on the peak levels of two channels with the compiled-in LED-bar strips
+        (meterBarStripLeft for channel A, meterBarStripRight for channel B) and starts the
+        strips' timers. Message thread. */
+    MeterComponent (RuvidedorAudioProcessor::Level& levelA, RuvidedorAudioProcessor::Level& levelB);
+
     /** Builds the meter on the peak levels of two channels, with the strip pictures for channel A
         (bar on the left) and channel B (bar on the right), and starts the strips' timers. An
         empty picture leaves its bar dark. */

@@ -1,5 +1,7 @@
 #include "editor/SliderAttachedLabel.h"
 
+#include "editor/EmbeddedArtwork.h"
+
 namespace
 {
     juce::Font makeValueFont (juce::Typeface::Ptr typeface)
@@ -8,6 +10,11 @@ namespace
         return base.withPointHeight (SliderAttachedLabel::fontPointHeight);
     }
 } // namespace
+
+SliderAttachedLabel::SliderAttachedLabel (juce::Slider& sliderToFollow)
+    : SliderAttachedLabel (sliderToFollow, EmbeddedArtwork::valueDisplayTypeface())
+{
+}
 
 SliderAttachedLabel::SliderAttachedLabel (juce::Slider& sliderToFollow, juce::Typeface::Ptr typeface)
     : slider (sliderToFollow)

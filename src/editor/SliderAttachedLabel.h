@@ -21,6 +21,9 @@ public:
     /** Point height of the value text. */
     static constexpr float fontPointHeight = 28.0f;
 
+    /** Follows `slider`, drawing with the compiled-in value-display font. */
+    explicit SliderAttachedLabel (juce::Slider& slider);
+
     /** Follows `slider`, drawing with `typeface` (JUCE's default font if it is null). */
     SliderAttachedLabel (juce::Slider& slider, juce::Typeface::Ptr typeface);
     ~SliderAttachedLabel() override;

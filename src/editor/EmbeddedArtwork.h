@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The editor's compiled-in pictures and font, decoded for use.
+namespace EmbeddedArtwork
+{
+    /** Decodes a compiled-in picture through JUCE's image cache, which shares it between all its
+        users and keeps it a little while after the last one lets go. An empty image if the bytes
+        do not decode. Message thread. */
+    juce::Image picture (const char* data, int size);
+
+    /** A typeface made from the compiled-in value-display font (a new one on every call); null if
+        the font does not load. Message thread. */
+    juce::Typeface::Ptr valueDisplayTypeface();
+} // namespace EmbeddedArtwork
