@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 /**
     Magnetic hysteresis of one tape channel, after Jiles and Atherton.
 
@@ -32,22 +34,12 @@ public:
 
     /** One model-rate sample: field derivative, solve, blow-up guard, history update.
         Returns the new magnetisation. Audio thread. */
-    double process (double x) noexcept
-    {
-        const auto field = x;
-        const auto fieldRate = derivativeScale * (field - lastField) - 0.8 * lastFieldRate;
-        auto magnetisation = (this->*solver) (field, fieldRate);
+    double process (double x) noexcept;
 
-        // A runaway of either sign, or a NaN, becomes a short dropout instead of a stuck or
-        // dangerously loud output.
-        if (! (magnetisation >= -magnetisationLimit && magnetisation <= magnetisationLimit))
-            magnetisation = 0.0;
-
-        lastMagnetisation = magnetisation;
-        lastField = field;
-        lastFieldRate = fieldRate;
-        return magnetisation;
-    }
+    /** Runs two models (the two channels of a machine) over their own sample streams in one
+        pass, both in the lanes of one vector register; each sample is replaced by the
+        magnetisation. The results equal calling process() on each model in turn. Audio thread. */
+    static void processPair (HysteresisProcessing& first, HysteresisProcessing& second, float* firstSamples, float* secondSamples, size_t numSamples) noexcept;
 
     /** The model function: returns dM/dt for magnetisation M, field H and field derivative dH,
         and leaves its intermediate values in the scratch members for the solver. */
@@ -72,6 +64,9 @@ public:
     double getLastMagnetisation() const noexcept { return lastMagnetisation; }
 
 private:
+    struct Access;
+    friend struct Access;
+
     using Solver = double (HysteresisProcessing::*) (double, double);
 
     int iterationCount = 0;
@@ -81,6 +76,7 @@ private:
     double period = 1.0 / 48000.0;
     double step = (1.0 / 48000.0) / 1.9;
     double derivativeScale = 1.8 / (1.0 / 48000.0);
+    double inverseShape = 4.0;
 
     double saturationLevel = 1.0;
     double shapeParameter = 0.25;

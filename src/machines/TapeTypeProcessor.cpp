@@ -158,12 +158,15 @@ void TapeTypeProcessor::runHysteresis (juce::dsp::AudioBlock<float>& block, int 
 {
     const auto numSamples = block.getNumSamples();
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    if (numChannels == 2)
     {
-        auto& model = hysteresis[static_cast<size_t> (ch)];
-        auto* samples = block.getChannelPointer (static_cast<size_t> (ch));
-
-        for (size_t i = 0; i < numSamples; ++i)
-            samples[i] = static_cast<float> (model.process (static_cast<double> (samples[i])));
+        HysteresisProcessing::processPair (hysteresis[0], hysteresis[1], block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+        return;
     }
+
+    auto& model = hysteresis[0];
+    auto* samples = block.getChannelPointer (0);
+
+    for (size_t i = 0; i < numSamples; ++i)
+        samples[i] = static_cast<float> (model.process (static_cast<double> (samples[i])));
 }

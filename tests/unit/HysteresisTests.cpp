@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -128,4 +129,34 @@ TEST (Hysteresis, RunawaysOfEitherSignBecomeZero)
 
     EXPECT_GT (negativeRunaways, 0);
     EXPECT_GT (positiveRunaways, 0);
+}
+
+// The stereo path runs both channels in the lanes of one register; it must give exactly what
+// each model gives on its own, also when the two models differ and one channel runs away.
+TEST (Hysteresis, BothChannelsInOnePassMatchOneAtATime)
+{
+    auto left = makeModel (referenceCases[0]), right = makeModel (referenceCases[1]);
+    auto leftAlone = makeModel (referenceCases[0]), rightAlone = makeModel (referenceCases[1]);
+
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    std::vector<float> a (4096), b (4096);
+
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        a[i] = 0.3f * std::sin (static_cast<float> (i) * 0.01f);
+        b[i] = (i > 2048 ? 12.0f : 0.2f) * noise (random);
+    }
+
+    auto pairA = a, pairB = b;
+    HysteresisProcessing::processPair (left, right, pairA.data(), pairB.data(), a.size());
+
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        ASSERT_EQ (pairA[i], static_cast<float> (leftAlone.process (static_cast<double> (a[i])))) << "sample " << i;
+        ASSERT_EQ (pairB[i], static_cast<float> (rightAlone.process (static_cast<double> (b[i])))) << "sample " << i;
+    }
+
+    EXPECT_EQ (left.getLastMagnetisation(), leftAlone.getLastMagnetisation());
+    EXPECT_EQ (right.getLastMagnetisation(), rightAlone.getLastMagnetisation());
 }
