@@ -17,6 +17,12 @@ namespace
         float saturation, width, reversibility;
     };
 
+    // Machine F's trim brings its response to the level of the other machines. A trim of 0.12 would
+    // need a response with some +29 dB of gain, which a 24-bit response peaking below full scale
+    // can only carry when smeared into a reverb-like tail; with our response it left F about 22 dB
+    // quieter than every other machine.
+    constexpr float machineFOutputTrim = 1.5f;
+
     MachineSettings settingsFor (TapeType type, TapeSpeed speed) noexcept
     {
         using namespace ImpulseResponses;
@@ -36,7 +42,7 @@ namespace
                             : MachineSettings { &impulseTypeD, &impulseTypeDSize, firstChannel, trim, 0.3f, 1.3f, 0.6f, 0.82f, 0.1f };
             case TapeType::type2:
                 return slow ? MachineSettings { &impulseTypeE, &impulseTypeESize, stereo, keep, 0.3f, 0.8f, 0.6f, 0.82f, 0.1f }
-                            : MachineSettings { &impulseTypeF, &impulseTypeFSize, stereo, keep, 0.3f, 0.12f, 0.6f, 0.82f, 0.7f };
+                            : MachineSettings { &impulseTypeF, &impulseTypeFSize, stereo, keep, 0.3f, machineFOutputTrim, 0.6f, 0.82f, 0.7f };
             case TapeType::type3:
             case TapeType::type4:
             case TapeType::type5:

@@ -297,7 +297,7 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
     const auto widthPosition = juce::jlimit (0.0f, 1.0f, widthParameter->convertTo0to1 (params.width->load()));
 
     const auto bits = params.bitrate->load();
-    const auto quantisationStep = 1.0f / static_cast<float> (juce::roundToInt (std::pow (2.0f, bits - 3.0f)));
+    const BitDepthQuantiser quantise (bits);
     const auto driveAmount = static_cast<float> (static_cast<double> (params.drive->load()) + 0.9);
     const auto driveMakeup = std::exp (static_cast<float> (1.0 / (static_cast<double> (driveAmount) * 2.2)));
 
@@ -329,7 +329,7 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
 
     inputGainStage.process (context);
 
-    runLoFiStage (buffer, quantisationStep, driveAmount, driveMakeup);
+    runLoFiStage (buffer, quantise, driveAmount, driveMakeup);
 
     if (lowPassOn)
         lowPassFilter.process (context);
@@ -351,7 +351,7 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
 }
 
 void RuvidedorAudioProcessor::runLoFiStage (juce::AudioBuffer<float>& buffer,
-    float quantisationStep,
+    BitDepthQuantiser quantise,
     float driveAmount,
     float driveMakeup) noexcept
 {
@@ -361,7 +361,7 @@ void RuvidedorAudioProcessor::runLoFiStage (juce::AudioBuffer<float>& buffer,
 
     auto shape = [&] (float x) noexcept
     {
-        x -= std::fmod (x, quantisationStep);
+        x = quantise (x);
 
         if (driveOn)
             x = std::atan (x * driveAmount) * twoOverPi * driveMakeup;

@@ -3,6 +3,7 @@
 #include "machines/PeakFollower.h"
 #include "machines/TapeProcessor.h"
 #include "presets/ProcessorPresetManager.h"
+#include "processor/BitDepthQuantiser.h"
 #include "processor/CrosstalkProcessor.h"
 #include "processor/SampleReducer.h"
 
@@ -142,7 +143,7 @@ private:
     /** The rate the text conversions of the sample ratio work with. */
     double effectiveRateForText() const;
 
-    void runLoFiStage (juce::AudioBuffer<float>& buffer, float quantisationStep, float driveAmount, float driveMakeup) noexcept;
+    void runLoFiStage (juce::AudioBuffer<float>& buffer, BitDepthQuantiser quantise, float driveAmount, float driveMakeup) noexcept;
 
     /** Raw parameter values, looked up once at construction and read once per block. */
     struct ParameterPointers

@@ -1,6 +1,7 @@
 // The lo-fi stage: sample-and-hold timing of the reducer, and bit depth and drive as heard through
 // the processor.
 #include "helpers/ProcessorHelpers.h"
+#include "processor/BitDepthQuantiser.h"
 #include "processor/SampleReducer.h"
 
 #include <gtest/gtest.h>
@@ -224,5 +225,24 @@ TEST (LoFiStage, SampleRatioAndShiftSetTheHoldLength)
         EXPECT_NEAR (captures, 960 / hold, 2) << shift;
         EXPECT_GE (longestRun, hold) << shift;
         EXPECT_LE (longestRun, hold + 1) << shift;
+    }
+}
+
+TEST (LoFiStage, QuantiserCutsExactlyLikeTheRemainderDefinition)
+{
+    // The fast grid truncation must give the same values as x - fmod (x, step) at every depth.
+    juce::Random random (11);
+
+    for (int bits = 4; bits <= 24; ++bits)
+    {
+        const BitDepthQuantiser quantise (static_cast<float> (bits));
+        const auto step = 1.0f / static_cast<float> (juce::roundToInt (std::pow (2.0f, static_cast<float> (bits) - 3.0f)));
+        EXPECT_EQ (quantise.step, step) << bits;
+
+        for (int i = 0; i < 20000; ++i)
+        {
+            const auto x = (random.nextFloat() * 2.0f - 1.0f) * (i % 2 == 0 ? 1.0f : 40.0f);
+            ASSERT_EQ (quantise (x), x - std::fmod (x, step)) << bits << " " << x;
+        }
     }
 }
