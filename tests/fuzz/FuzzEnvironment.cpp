@@ -26,8 +26,9 @@ namespace fuzzing
         unsetenv ("XDG_DOCUMENTS_DIR");
         std::atexit (removeHome);
 
-        // Lives until the process exits: libFuzzer never returns from its loop.
-        static juce::ScopedJuceInitialiser_GUI juce;
+        // Lives until the process exits (see fixture()).
+        static auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (initialiser);
     }
 
     void fail (const char* what)

@@ -2,6 +2,12 @@
 
 #include "processor/PluginProcessor.h"
 
+#include <cstddef>
+#include <cstdint>
+
+/** libFuzzer's entry point, defined by each fuzz target. */
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 /**
     What every fuzz target shares: a temporary HOME (nothing reaches the real user's documents),
     JUCE initialised once, and the checks that end a run with a report when they fail.
@@ -16,10 +22,12 @@ namespace fuzzing
     template <typename Fixture>
     Fixture& fixture()
     {
+        // Never destroyed: libFuzzer leaves through exit(), and tearing JUCE down from the exit
+        // handlers frees its shutdown list twice. Both stay reachable, so no leak is reported.
         static const bool ready = (initialise(), true);
         juce::ignoreUnused (ready);
-        static Fixture instance;
-        return instance;
+        static auto* instance = new Fixture();
+        return *instance;
     }
 
     /** Prints `what` and aborts, so that libFuzzer records the input as a crash. */
