@@ -28,8 +28,7 @@ void TapeProcessor::prepare (double sampleRate, int maximumBlockSize)
     previousIndex = selectedIndex;
     switchBuffer.setSize (2, maximumBlockSize);
 
-    *dcBlocker.state = *juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, 10.0f);
-    dcBlocker.prepare ({ sampleRate, static_cast<juce::uint32> (maximumBlockSize), 2 });
+    dcBlocker.prepare (sampleRate);
 }
 
 void TapeProcessor::applyBlockSettings() noexcept
@@ -101,5 +100,5 @@ void TapeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(),
         static_cast<size_t> (numChannels),
         static_cast<size_t> (numSamples));
-    dcBlocker.process (juce::dsp::ProcessContextReplacing<float> (block));
+    dcBlocker.process (block);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "machines/DcBlocker.h"
 #include "machines/TapeTypeProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -61,7 +62,7 @@ private:
     int selectedIndex = 0;
     int previousIndex = 0;
     juce::AudioBuffer<float> switchBuffer;
-    juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> dcBlocker;
+    DcBlocker dcBlocker;
 
     JUCE_DECLARE_NON_COPYABLE (TapeProcessor)
 };

@@ -64,18 +64,15 @@ namespace
         machine.process (buffer);
     }
 
-    using DcBlocker = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
-
     void prepareDcBlocker (DcBlocker& filter)
     {
-        *filter.state = *juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, 10.0f);
-        filter.prepare ({ rate, static_cast<juce::uint32> (blockSize), 2 });
+        filter.prepare (rate);
     }
 
     void runDcBlocker (DcBlocker& filter, juce::AudioBuffer<float>& buffer)
     {
         juce::dsp::AudioBlock<float> block (buffer);
-        filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+        filter.process (block);
     }
 
     class BankSelection : public ::testing::TestWithParam<SelectionCase>
@@ -201,8 +198,8 @@ TEST (TapeProcessor, MonoBufferUsesOnlyTheFirstChannel)
     }
 }
 
-// A constant input leaves the bank as a transient that dies away. What remains is the round-off
-// of the single-precision 10 Hz filter, about -75 dBFS for a 0.5 input, with no DC in it.
+// A constant input leaves the bank as a transient that dies away. What remains is single-precision
+// round-off noise from inside the machine, some -70 dBFS for a 0.5 input, with no DC in it.
 TEST (TapeProcessor, ConstantInputDecaysToZero)
 {
     TapeProcessor bank;
@@ -235,5 +232,5 @@ TEST (TapeProcessor, ConstantInputDecaysToZero)
 
     EXPECT_GT (firstPeak, 0.1f);
     EXPECT_LT (lastPeak, 1e-3f);
-    EXPECT_LT (std::abs (lastSum / (lastBlocks * 512)), 1e-4);
+    EXPECT_LT (std::abs (lastSum / (lastBlocks * 512)), 1e-5);
 }
