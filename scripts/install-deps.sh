@@ -8,8 +8,6 @@ packages=(
     g++ cmake ninja-build pkg-config git
     # JUCE 7.0.5 with its VST3/LV2 SDKs and every -dev library it needs
     juce-modules-source
-    # FFTW for JUCE's FFT (the machines' convolutions)
-    libfftw3-dev
     # tests, benchmarks, formatting, fuzzing and sanitizer runtimes
     libgtest-dev libbenchmark-dev clang-format clang-14 libclang-rt-14-dev
     # asset generators: pictures, palette quantisation, font
