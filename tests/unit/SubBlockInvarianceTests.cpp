@@ -57,7 +57,11 @@ TEST (SubBlockInvariance, OddPiecesGiveTheSameOutputAsWholeBlocks)
 {
     const Case cases[] = {
         { "defaults", 2, {} },
-        { "lo-fi", 2, { { "sampleRatioKnob", 0.3f }, { "bitrateKnob", 8.0f }, { "shiftKnob", 2.5f }, { "driveKnob", 1.6f } } },
+        // A coarse bit depth turns any rounding-level difference before it into a whole grid step,
+        // and the machines' zero-latency convolution rounds a little differently for each call
+        // length (it transforms partly filled blocks), so the lo-fi cases run without the machines.
+        { "lo-fi", 2, { { "MpowerPower", 0.0f }, { "sampleRatioKnob", 0.3f }, { "bitrateKnob", 8.0f }, { "shiftKnob", 2.5f }, { "driveKnob", 1.6f } } },
+        { "mono lo-fi", 1, { { "MpowerPower", 0.0f }, { "bitrateKnob", 10.0f }, { "lpfPower", 1.0f }, { "lpfKnob", 3000.0f } } },
         { "resonant filters",
             2,
             { { "lpfPower", 1.0f }, { "lpfKnob", 1500.0f }, { "lpfresKnob", 0.8f }, { "hpfPower", 1.0f }, { "hpfKnob", 150.0f }, { "hpfresKnob", 0.7f } } },
@@ -65,7 +69,7 @@ TEST (SubBlockInvariance, OddPiecesGiveTheSameOutputAsWholeBlocks)
         { "machine section off", 2, { { "MpowerPower", 0.0f }, { "driveKnob", 1.0f } } },
         { "machine type D", 2, { { "typeAbutton", 0.0f }, { "typeDbutton", 1.0f } } },
         { "machine type F", 2, { { "typeAbutton", 0.0f }, { "typeFbutton", 1.0f }, { "inputGainKnob", 8.0f } } },
-        { "mono", 1, { { "bitrateKnob", 10.0f }, { "lpfPower", 1.0f }, { "lpfKnob", 3000.0f } } },
+        { "mono", 1, { { "lpfPower", 1.0f }, { "lpfKnob", 3000.0f } } },
     };
 
     // Odd lengths, a single sample, and pieces longer than the prepared block.
