@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/StateBytes.h"
 
 #include <cmath>
 
@@ -414,6 +415,9 @@ void RuvidedorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void RuvidedorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    if (! StateBytes::isReadableValueTree (data, static_cast<size_t> (sizeInBytes)))
         return;
 
     juce::MemoryInputStream stream (data, static_cast<size_t> (sizeInBytes), false);

@@ -3,6 +3,7 @@
 // accepted must leave every parameter finite and in range, and the next block must be finite.
 #include "FuzzEnvironment.h"
 #include "helpers/ProcessorHelpers.h"
+#include "processor/StateBytes.h"
 
 #include <cstdint>
 
@@ -36,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     processor.setStateInformation (data, static_cast<int> (size));
 
+    // Whether the bytes hold a tree at all; JUCE's reader only sees bytes that are safe to read.
     juce::MemoryInputStream stream (data, size, false);
-    const auto isTree = juce::ValueTree::readFromStream (stream).isValid();
+    const auto isTree = StateBytes::isReadableValueTree (data, size) && juce::ValueTree::readFromStream (stream).isValid();
 
     if (! isTree && fuzzing::stateOf (processor) != before)
         fuzzing::fail ("a rejected blob changed the state");

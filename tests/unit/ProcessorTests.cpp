@@ -607,3 +607,74 @@ TEST (ProcessorChain, BlocksLongerThanPreparedAreProcessedLikePreparedPieces)
 
     EXPECT_TRUE (bitIdentical (a, b));
 }
+
+TEST (ProcessorState, HostileBytesAreRejectedBeforeTheyAreRead)
+{
+    // Bytes in the value tree's binary form whose counts cannot be true: the reader would reserve
+    // or loop for them, or recurse until the stack runs out.
+    auto compressedInt = [] (juce::MemoryOutputStream& out, int value)
+    { out.writeCompressedInt (value); };
+    auto treeHeader = [&] (juce::MemoryOutputStream& out, const char* type, int numProperties)
+    {
+        out.writeString (type);
+        compressedInt (out, numProperties);
+    };
+
+    std::vector<std::pair<const char*, juce::MemoryBlock>> cases;
+
+    {
+        juce::MemoryOutputStream out;
+        treeHeader (out, "Compressor", 0);
+        compressedInt (out, 1929409432);
+        cases.emplace_back ("a billion children", out.getMemoryBlock());
+    }
+    {
+        juce::MemoryOutputStream out;
+        treeHeader (out, "Compressor", 2000000000);
+        cases.emplace_back ("two billion properties", out.getMemoryBlock());
+    }
+    {
+        juce::MemoryOutputStream out;
+        treeHeader (out, "Compressor", 1);
+        out.writeString ("value");
+        compressedInt (out, 6);
+        out.writeByte (7); // an array
+        compressedInt (out, 1000000000);
+        compressedInt (out, 0);
+        cases.emplace_back ("an array of a billion items", out.getMemoryBlock());
+    }
+    {
+        juce::MemoryOutputStream out;
+        treeHeader (out, "Compressor", 1);
+        out.writeString ("blob");
+        compressedInt (out, 2000000000);
+        out.writeByte (8); // binary
+        cases.emplace_back ("a two-gigabyte binary value", out.getMemoryBlock());
+    }
+    {
+        juce::MemoryOutputStream out;
+
+        for (int depth = 0; depth < 5000; ++depth)
+        {
+            treeHeader (out, "T", 0);
+            compressedInt (out, 1);
+        }
+
+        cases.emplace_back ("nesting 5000 deep", out.getMemoryBlock());
+    }
+
+    RuvidedorAudioProcessor processor;
+    setParameter (processor, "bitrateKnob", 11.0f);
+    const auto before = stateOf (processor);
+
+    for (const auto& [name, bytes] : cases)
+    {
+        restore (processor, bytes);
+        EXPECT_EQ (stateOf (processor), before) << name;
+    }
+
+    // A genuine state still goes through.
+    RuvidedorAudioProcessor other;
+    restore (other, before);
+    EXPECT_FLOAT_EQ (rawValue (other, "bitrateKnob"), 11.0f);
+}
