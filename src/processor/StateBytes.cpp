@@ -27,30 +27,56 @@ namespace
         {
         }
 
-        bool tree (int depth) noexcept
+        enum class Tree
         {
-            if (depth > StateBytes::maximumDepth || ! string())
-                return false;
+            broken,
+            invalid,
+            valid
+        };
+
+        /** One tree as the reader takes it: an empty type name makes an invalid tree, which ends
+            the reading of its parent's children; a property with an empty name has no value. */
+        Tree tree (int depth) noexcept
+        {
+            bool isEmpty = false;
+
+            if (depth > StateBytes::maximumDepth || ! string (isEmpty))
+                return Tree::broken;
+
+            if (isEmpty)
+                return Tree::invalid;
 
             int numProperties = 0;
 
             if (! count (numProperties))
-                return false;
+                return Tree::broken;
 
             for (int i = 0; i < numProperties; ++i)
-                if (! string() || ! value (depth))
-                    return false;
+            {
+                if (! string (isEmpty))
+                    return Tree::broken;
+
+                if (! isEmpty && ! value (depth))
+                    return Tree::broken;
+            }
 
             int numChildren = 0;
 
             if (! count (numChildren))
-                return false;
+                return Tree::broken;
 
             for (int i = 0; i < numChildren; ++i)
-                if (! tree (depth + 1))
-                    return false;
+            {
+                const auto child = tree (depth + 1);
 
-            return true;
+                if (child == Tree::broken)
+                    return Tree::broken;
+
+                if (child == Tree::invalid)
+                    break;
+            }
+
+            return Tree::valid;
         }
 
     private:
@@ -75,13 +101,14 @@ namespace
         }
 
         /** A zero-terminated string. */
-        bool string() noexcept
+        bool string (bool& isEmpty) noexcept
         {
             const auto* end = static_cast<const std::uint8_t*> (std::memchr (data + position, 0, remaining()));
 
             if (end == nullptr)
                 return false;
 
+            isEmpty = end == data + position;
             position = static_cast<size_t> (end - data) + 1;
             return true;
         }
@@ -183,5 +210,5 @@ bool StateBytes::isReadableValueTree (const void* data, size_t size) noexcept
         return false;
 
     Walker walker (static_cast<const std::uint8_t*> (data), size);
-    return walker.tree (0);
+    return walker.tree (0) == Walker::Tree::valid;
 }
