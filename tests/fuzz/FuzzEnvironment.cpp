@@ -37,6 +37,17 @@ namespace fuzzing
         std::abort();
     }
 
+    void requireFiniteBlock (RuvidedorAudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::Random& random, const char* where)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        requireFinite (buffer, where);
+    }
+
     void requireFinite (const juce::AudioBuffer<float>& buffer, const char* where)
     {
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)

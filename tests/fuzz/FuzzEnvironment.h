@@ -40,6 +40,9 @@ namespace fuzzing
         inside the parameter's range. */
     void requireSaneParameters (RuvidedorAudioProcessor& processor);
 
+    /** Processes one block of fresh noise and fails unless the output is finite. */
+    void requireFiniteBlock (RuvidedorAudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::Random& random, const char* where);
+
     /** The processor's state bytes. */
     juce::MemoryBlock stateOf (RuvidedorAudioProcessor& processor);
 } // namespace fuzzing

@@ -46,12 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     fuzzing::requireSaneParameters (processor);
 
-    for (int ch = 0; ch < fixture.buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < fixture.buffer.getNumSamples(); ++i)
-            fixture.buffer.setSample (ch, i, fixture.random.nextFloat() - 0.5f);
-
-    juce::MidiBuffer midi;
-    processor.processBlock (fixture.buffer, midi);
-    fuzzing::requireFinite (fixture.buffer, "non-finite output after a state restore");
+    fuzzing::requireFiniteBlock (processor, fixture.buffer, fixture.random, "non-finite output after a state restore");
     return 0;
 }
