@@ -15,4 +15,5 @@ void SampleReducer::setTargetRate (double rate) noexcept
     counter = 0;
     lastIndex = 0;
     heldValue = 0.0f;
+    cycleStart = true;
 }

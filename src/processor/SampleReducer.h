@@ -7,8 +7,8 @@
 
     It imitates a lower sample rate by holding captured samples: a sample is captured whenever the
     reduced-rate index (time since the start of the cycle times the target rate) has moved past the
-    last captured one. A cycle lasts one second of host samples plus one, after which the index
-    starts again at 0.
+    last captured one, and once at the start of every cycle. A cycle lasts one second of host
+    samples plus one, after which the index starts again at 0.
 */
 class SampleReducer
 {
@@ -31,12 +31,16 @@ public:
 
         float result = heldValue;
 
-        // index 0 is always captured: the subtraction wraps to the largest unsigned value.
-        if (index - 1u >= lastIndex)
+        // Index 0 is captured once, at the start of the cycle, and then held like every other.
+        // The cycle's last sample can reach an index one past the target rate; the restart on
+        // the next sample captures instead, so that last period is held one sample longer
+        // rather than cut to a single sample.
+        if (cycleStart || (index > lastIndex && static_cast<double> (index) < targetRate))
         {
             heldValue = x;
             lastIndex = index;
             result = x;
+            cycleStart = false;
         }
 
         ++counter;
@@ -45,6 +49,7 @@ public:
         {
             counter = 0;
             lastIndex = 0;
+            cycleStart = true;
         }
 
         return result;
@@ -70,4 +75,5 @@ private:
     std::uint32_t counter = 0;
     std::uint32_t lastIndex = 0;
     float heldValue = 0.0f;
+    bool cycleStart = true;
 };
