@@ -8,7 +8,8 @@
 // spread the response over about a millisecond, which lets it carry the gain its machine's
 // output trim expects without a sample reaching full scale. The second channel of a stereo
 // response is the same design with small seeded deviations, as two playback heads never match
-// exactly. The output is identical on every run.
+// exactly; they stay small enough that the channels remain mono-compatible. The output is
+// identical on every run.
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -184,15 +185,24 @@ namespace
         return designs;
     }
 
-    /** The second head: every section a little off (frequency within 3 %, gain within 0.3 dB). */
+    /** The second head: every section that shapes the tone a little off (frequency within 1 %,
+        gain within 0.2 dB). The all-pass spread belongs to the electronics both heads share, so it
+        stays the same: a detuned high-Q all-pass turns the phase between the channels round and
+        makes a mono fold-down lose whole bands. */
     std::vector<Section> detune (std::vector<Section> sections, juce::Random& random)
     {
         for (auto& s : sections)
         {
-            s.frequency *= 1.0 + 0.03 * (random.nextDouble() * 2.0 - 1.0);
+            const auto frequencyOffset = 0.01 * (random.nextDouble() * 2.0 - 1.0);
+            const auto gainOffset = 0.2 * (random.nextDouble() * 2.0 - 1.0);
+
+            if (s.kind == Kind::allPass)
+                continue;
+
+            s.frequency *= 1.0 + frequencyOffset;
 
             if (s.kind == Kind::peak || s.kind == Kind::highShelf)
-                s.gainDb += 0.3 * (random.nextDouble() * 2.0 - 1.0);
+                s.gainDb += gainOffset;
         }
 
         return sections;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
+
 namespace
 {
     struct AssetCase
@@ -123,6 +125,50 @@ TEST_P (ImpulseResponseAsset, ReadsBackThroughTheWavReader)
         EXPECT_LT (juce::jmax (-range.getStart(), range.getEnd()), 0.96f) << "channel " << ch << " stays clear of full scale";
         EXPECT_EQ (audio.getSample (ch, c.frames - 1), 0.0f) << "channel " << ch << " ends in silence";
     }
+}
+
+TEST_P (ImpulseResponseAsset, StereoHeadsFoldDownToMonoWithinOneDecibel)
+{
+    // The two heads of a stereo response differ a little, but summed to mono they may lose no
+    // more than 1 dB against the average of their own levels anywhere below 16 kHz.
+    const auto& c = GetParam();
+
+    if (c.channels < 2)
+        GTEST_SKIP() << "one head";
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::MemoryInputStream (*c.data, static_cast<size_t> (*c.size), false), true));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> audio (2, c.frames);
+    ASSERT_TRUE (reader->read (&audio, 0, c.frames, 0, true, true));
+
+    auto responseAt = [&] (int ch, double frequency)
+    {
+        std::complex<double> sum;
+        const auto w = juce::MathConstants<double>::twoPi * frequency / c.sampleRate;
+
+        for (int n = 0; n < c.frames; ++n)
+            sum += static_cast<double> (audio.getSample (ch, n)) * std::polar (1.0, -w * n);
+
+        return sum;
+    };
+
+    double worstLossDb = 0.0, worstFrequency = 0.0;
+
+    for (auto frequency = 50.0; frequency <= 16000.0; frequency *= std::pow (2.0, 1.0 / 12.0))
+    {
+        const auto left = responseAt (0, frequency), right = responseAt (1, frequency);
+        const auto lossDb = 20.0 * std::log10 (std::abs (left + right) / (std::abs (left) + std::abs (right)));
+
+        if (lossDb < worstLossDb)
+        {
+            worstLossDb = lossDb;
+            worstFrequency = frequency;
+        }
+    }
+
+    std::cout << "[ fold     ] type" << c.name << ": worst mono fold-down " << worstLossDb << " dB at " << worstFrequency << " Hz" << std::endl;
+    EXPECT_GT (worstLossDb, -1.0) << "at " << worstFrequency << " Hz";
 }
 
 INSTANTIATE_TEST_SUITE_P (Assets, ImpulseResponseAsset, ::testing::ValuesIn (assetCases()), [] (const auto& testInfo)
