@@ -26,6 +26,11 @@ void TapeProcessor::prepare (double sampleRate, int maximumBlockSize)
         machine->prepare (sampleRate, maximumBlockSize);
 
     previousIndex = selectedIndex;
+    incomingIndex = -1;
+    fadePosition = 0;
+    fadeLength = juce::jmax (1, juce::roundToInt (switchFadeSeconds * sampleRate));
+    warmUpLength = juce::roundToInt (switchWarmUpSeconds * sampleRate);
+    ranLastBlock = 0;
     switchBuffer.setSize (2, maximumBlockSize);
 
     dcBlocker.prepare (sampleRate);
@@ -34,7 +39,7 @@ void TapeProcessor::prepare (double sampleRate, int maximumBlockSize)
 void TapeProcessor::applyBlockSettings() noexcept
 {
     for (auto* machine : machineTable)
-        machine->setOversampling (1);
+        machine->setOversampling (oversamplingIndex);
 
     for (auto* machine : machineTable)
         machine->setSolver (4);
@@ -50,6 +55,12 @@ void TapeProcessor::selectMachine (float a, float b, float c, float d, float e, 
             selectedIndex = indices[i];
 }
 
+int TapeProcessor::getLatencySamples() const noexcept
+{
+    // Every machine oversamples through the same filter design, so any one of them tells.
+    return machines[0].getOversamplingLatency (oversamplingIndex);
+}
+
 bool TapeProcessor::areImpulseResponsesLoaded() const
 {
     for (const auto* machine : machineTable)
@@ -59,14 +70,64 @@ bool TapeProcessor::areImpulseResponsesLoaded() const
     return true;
 }
 
+void TapeProcessor::idle() noexcept
+{
+    ranLastBlock = 0;
+}
+
+void TapeProcessor::runMachine (int index, juce::AudioBuffer<float>& buffer, unsigned int& ranNow) noexcept
+{
+    const auto bit = 1u << static_cast<unsigned int> (index);
+    auto& machine = *machineTable[static_cast<size_t> (index)];
+
+    if ((ranLastBlock & bit) == 0)
+        machine.reset();
+
+    machine.process (buffer);
+    ranNow |= bit;
+}
+
 void TapeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
     const auto numSamples = buffer.getNumSamples();
 
-    if (selectedIndex == previousIndex)
+    if (ranLastBlock == 0)
     {
-        machineTable[static_cast<size_t> (selectedIndex)]->process (buffer);
+        // The section starts again after standing still: nothing of the old machines' sound is
+        // left to fade from, so the selected machine starts on its own, from silence.
+        previousIndex = selectedIndex;
+        incomingIndex = -1;
+        dcBlocker.reset();
+    }
+    else if (isFading() && selectedIndex == previousIndex)
+    {
+        // Back to the machine that was fading out. Still warming up, the other one was never
+        // heard and simply stops; otherwise both are running, and the fade turns round from the
+        // mix reached so far (the curve is symmetric).
+        if (fadePosition <= 0)
+        {
+            incomingIndex = -1;
+        }
+        else
+        {
+            std::swap (previousIndex, incomingIndex);
+            fadePosition = fadeLength - fadePosition;
+        }
+    }
+    else if (! isFading() && selectedIndex != previousIndex)
+    {
+        incomingIndex = selectedIndex;
+        fadePosition = -warmUpLength;
+    }
+
+    // A selection of a third machine during a fade waits for the fade to end: only two machines
+    // ever run, and the gains never jump.
+    unsigned int ranNow = 0;
+
+    if (! isFading())
+    {
+        runMachine (previousIndex, buffer, ranNow);
     }
     else
     {
@@ -76,26 +137,43 @@ void TapeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
         for (int ch = 0; ch < numChannels; ++ch)
             switchBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
 
-        machineTable[static_cast<size_t> (selectedIndex)]->process (buffer);
-        machineTable[static_cast<size_t> (previousIndex)]->process (switchBuffer);
+        runMachine (incomingIndex, buffer, ranNow);
+        runMachine (previousIndex, switchBuffer, ranNow);
 
-        const auto increment = 1.0f / static_cast<float> (numSamples);
+        const auto fadeSamples = juce::jmin (numSamples, fadeLength - fadePosition);
+        const auto phaseStep = juce::MathConstants<float>::pi / static_cast<float> (fadeLength);
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
             auto* incoming = buffer.getWritePointer (ch);
             const auto* outgoing = switchBuffer.getReadPointer (ch);
-            auto rising = 0.0f;
 
-            for (int i = 0; i < numSamples; ++i)
+            for (int i = 0; i < fadeSamples; ++i)
             {
-                incoming[i] = incoming[i] * rising + outgoing[i] * (1.0f - rising);
-                rising += increment;
+                const auto position = fadePosition + i;
+
+                if (position <= 0)
+                {
+                    incoming[i] = outgoing[i];
+                }
+                else
+                {
+                    const auto rising = 0.5f - 0.5f * std::cos (phaseStep * static_cast<float> (position));
+                    incoming[i] = incoming[i] * rising + outgoing[i] * (1.0f - rising);
+                }
             }
         }
 
-        previousIndex = selectedIndex;
+        fadePosition += numSamples;
+
+        if (fadePosition >= fadeLength)
+        {
+            previousIndex = incomingIndex;
+            incomingIndex = -1;
+        }
     }
+
+    ranLastBlock = ranNow;
 
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(),
         static_cast<size_t> (numChannels),

@@ -137,6 +137,23 @@ void TapeTypeProcessor::setSolver (int iterations) noexcept
         model.setSolver (iterations);
 }
 
+void TapeTypeProcessor::reset() noexcept
+{
+    for (auto& oversampler : oversamplers)
+        oversampler->reset();
+
+    lowShelf.reset();
+    convolution.reset();
+
+    for (size_t ch = 0; ch < restartLevel.size(); ++ch)
+        restartLevel[ch] = hysteresis[ch].getLastMagnetisation();
+}
+
+int TapeTypeProcessor::getOversamplingLatency (int index) const noexcept
+{
+    return juce::roundToInt (oversamplers[static_cast<size_t> (index)]->getLatencyInSamples());
+}
+
 void TapeTypeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
@@ -150,6 +167,7 @@ void TapeTypeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
     auto upsampled = oversampler.processSamplesUp (block);
 
     runHysteresis (upsampled, numChannels);
+    releaseRestartLevel (upsampled, numChannels);
 
     oversampler.processSamplesDown (block);
 
@@ -158,6 +176,31 @@ void TapeTypeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
     convolution.process (context);
 
     buffer.applyGain (outputGain);
+}
+
+void TapeTypeProcessor::releaseRestartLevel (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
+{
+    // 0.1 s time constant at the hysteresis rate.
+    const auto decay = std::exp (-1.0 / (0.1 * static_cast<double> (hostSampleRate) * static_cast<double> (oversamplingFactor)));
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto& level = restartLevel[static_cast<size_t> (ch)];
+
+        if (level == 0.0)
+            continue;
+
+        auto* samples = block.getChannelPointer (static_cast<size_t> (ch));
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
+            samples[i] = static_cast<float> (static_cast<double> (samples[i]) - level);
+            level *= decay;
+        }
+
+        if (std::abs (level) < 1.0e-9)
+            level = 0.0;
+    }
 }
 
 void TapeTypeProcessor::runHysteresis (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept

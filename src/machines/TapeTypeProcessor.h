@@ -58,6 +58,20 @@ public:
         Audio thread, every block. */
     void setSolver (int iterations) noexcept;
 
+    /** Clears every audio buffer of the machine (oversampling filters, low shelf, convolution
+        history) so that it starts again from silence. The hysteresis keeps its magnetisation: that
+        is the tape's memory, not audio. Audio thread; allocates nothing.
+
+        The magnetisation left by earlier audio is a constant the filters after the hysteresis
+        would meet as a sudden step when they restart empty. That level is taken off the
+        hysteresis output and let go over a fraction of a second, a change far below the shelf
+        and the responses' low cut, so the machine restarts silently. */
+    void reset() noexcept;
+
+    /** The pure delay in samples at the host rate that the oversampler at an index (0..4) adds,
+        rounded to whole samples. */
+    int getOversamplingLatency (int index) const noexcept;
+
     //==============================================================================
     /** The hysteresis model of channel 0 or 1 (read-only). */
     const HysteresisProcessing& getHysteresis (int channel) const noexcept { return hysteresis[static_cast<size_t> (channel)]; }
@@ -86,6 +100,7 @@ public:
 
 private:
     void runHysteresis (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
+    void releaseRestartLevel (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
 
     std::array<HysteresisProcessing, 2> hysteresis;
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 5> oversamplers;
@@ -100,6 +115,7 @@ private:
     float lowShelfFrequency = 25.0f;
     float lowShelfGain = juce::Decibels::decibelsToGain (-24.0f);
     bool hasResponse = false;
+    std::array<double, 2> restartLevel {}; // magnetisation taken off the output after a reset
 
     JUCE_DECLARE_NON_COPYABLE (TapeTypeProcessor)
 };

@@ -2,10 +2,6 @@
 
 namespace
 {
-    // The crossover is designed once for this rate and kept at every host rate.
-    constexpr double designRate = 44100.0;
-    constexpr float designFrequency = 300.0f;
-
     void processChannel (juce::dsp::IIR::Filter<float>& filter, juce::AudioBuffer<float>& buffer, int channel) noexcept
     {
         juce::dsp::AudioBlock<float> block (buffer);
@@ -16,12 +12,16 @@ namespace
 
 CrosstalkProcessor::CrosstalkProcessor()
 {
+    // A design for a typical rate until prepare gives the real one.
     for (auto& filter : lowPass)
-        filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderLowPass (designRate, designFrequency);
+        filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderLowPass (44100.0, crossoverFrequency);
 }
 
-void CrosstalkProcessor::prepare (int maxChannels, int maxBlockSize)
+void CrosstalkProcessor::prepare (double sampleRate, int maxChannels, int maxBlockSize)
 {
+    for (auto& filter : lowPass)
+        *filter.coefficients = *juce::dsp::IIR::Coefficients<float>::makeFirstOrderLowPass (sampleRate, crossoverFrequency);
+
     highBand.setSize (maxChannels, maxBlockSize, false, false, true);
     reset();
 }

@@ -7,8 +7,8 @@
     and rebalances mid and side in each band.
 
     The low band can only be narrowed (down to mono), the high band narrowed or widened (side up to
-    twice its level). The crossover is a first-order low-pass designed for 300 Hz at 44.1 kHz and
-    deliberately not redesigned for the host rate, so it lies at 300 x fs / 44100 Hz. The high band
+    twice its level). The crossover is a first-order low-pass at 300 Hz, designed for the host rate
+    at prepare so that it sits at 300 Hz at every rate. The high band
     is the input minus the low band, which is exactly the matching first-order high-pass
     (1 - z^-1 over the same denominator) and makes the two bands sum back to the input to within a
     rounding step, so width 0 leaves the signal untouched.
@@ -18,9 +18,9 @@ class CrosstalkProcessor
 public:
     CrosstalkProcessor();
 
-    /** Allocates the high-band buffer for up to maxChannels x maxBlockSize samples and clears the
-        filter states. Not on the audio thread. */
-    void prepare (int maxChannels, int maxBlockSize);
+    /** Designs the crossover for the host rate in Hz, allocates the high-band buffer for up to
+        maxChannels x maxBlockSize samples and clears the filter states. Not on the audio thread. */
+    void prepare (double sampleRate, int maxChannels, int maxBlockSize);
 
     /** Clears the crossover's filter states. */
     void reset() noexcept;
@@ -31,11 +31,8 @@ public:
         Audio thread; allocates nothing. */
     void process (juce::AudioBuffer<float>& buffer, float widthPosition) noexcept;
 
-    /** The crossover in Hz for a host rate in Hz. */
-    static double crossoverFrequency (double hostSampleRate) noexcept
-    {
-        return 300.0 * hostSampleRate / 44100.0;
-    }
+    /** The crossover frequency in Hz. */
+    static constexpr float crossoverFrequency = 300.0f;
 
 private:
     static void rebalance (float* left, float* right, int numSamples, float sideGain) noexcept;

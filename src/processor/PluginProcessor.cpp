@@ -210,7 +210,28 @@ void RuvidedorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
         follower->prepare (static_cast<float> (sampleRate));
     }
 
+    // The machine chosen now runs from the first block on: no cross-fade from an earlier choice.
+    tapeProcessor.selectMachine (params.typeButtons[0]->load(),
+        params.typeButtons[1]->load(),
+        params.typeButtons[2]->load(),
+        params.typeButtons[3]->load(),
+        params.typeButtons[4]->load(),
+        params.typeButtons[5]->load());
     tapeProcessor.prepare (sampleRate, maxBlock);
+
+    const auto latency = tapeProcessor.getLatencySamples();
+    inputDelay.prepare (numChannels, latency, maxBlock);
+    delayedInput.setSize (numChannels, maxBlock, false, false, true);
+    scratchBuffer.setSize (numChannels, maxBlock, false, false, true);
+    setLatencySamples (latency);
+
+    // The machine section restarts from empty buffers when either of these turns on: it runs
+    // unheard for a moment first, so that the start of its responses is not heard as a click.
+    powerFade.prepare (sampleRate, isPoweredOn(), TapeProcessor::switchWarmUpSeconds);
+    machineFade.prepare (sampleRate, isOn (params.machinePower), TapeProcessor::switchWarmUpSeconds);
+    lowPassFade.prepare (sampleRate, isOn (params.lpfPower));
+    highPassFade.prepare (sampleRate, isOn (params.hpfPower));
+    drive.prepare (sampleRate, static_cast<float> (static_cast<double> (params.drive->load()) + 0.9));
 
     for (auto* gain : { &inputGainStage, &outputGainStage, &dryGainStage, &wetGainStage })
     {
@@ -220,10 +241,15 @@ void RuvidedorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
 
     // Sized for the largest block so that processing never reallocates.
     dryBuffer.setSize (numChannels, maxBlock, false, false, true);
-    crosstalk.prepare (numChannels, maxBlock);
+    crosstalk.prepare (sampleRate, numChannels, maxBlock);
 
     preparedBlockSize = maxBlock;
     isPrepared = true;
+}
+
+bool RuvidedorAudioProcessor::isPoweredOn() const noexcept
+{
+    return isOn (params.mainPower) && isOn (params.diskPower);
 }
 
 void RuvidedorAudioProcessor::releaseResources()
@@ -283,9 +309,7 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
     lowPassFilter.setMode (juce::dsp::LadderFilterMode::LPF12);
     highPassFilter.setMode (juce::dsp::LadderFilterMode::HPF12);
 
-    const auto mainPowerOn = isOn (params.mainPower);
     const auto machinePowerOn = isOn (params.machinePower);
-    const auto diskPowerOn = isOn (params.diskPower);
 
     tapeProcessor.applyBlockSettings();
     tapeProcessor.selectMachine (params.typeButtons[0]->load(),
@@ -299,8 +323,7 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
 
     const auto bits = params.bitrate->load();
     const BitDepthQuantiser quantise (bits);
-    const auto driveAmount = static_cast<float> (static_cast<double> (params.drive->load()) + 0.9);
-    const auto driveMakeup = std::exp (static_cast<float> (1.0 / (static_cast<double> (driveAmount) * 2.2)));
+    drive.setTarget (static_cast<float> (static_cast<double> (params.drive->load()) + 0.9));
 
     const auto mix = params.mix->load() / 100.0f;
     dryGainStage.setGainLinear (1.0f - mix);
@@ -308,19 +331,44 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
     inputGainStage.setGainDecibels (params.inputGain->load());
     outputGainStage.setGainDecibels (params.outputGain->load());
 
-    const auto lowPassOn = isOn (params.lpfPower);
-    const auto highPassOn = isOn (params.hpfPower);
-
     lowPassFilter.setCutoffFrequencyHz (params.lpfCutoff->load());
     lowPassFilter.setResonance (params.lpfResonance->load());
     highPassFilter.setCutoffFrequencyHz (params.hpfCutoff->load());
     highPassFilter.setResonance (params.hpfResonance->load());
 
-    if (! mainPowerOn || ! diskPowerOn)
-        return;
+    powerFade.setTarget (isPoweredOn());
+    machineFade.setTarget (machinePowerOn);
+    lowPassFade.setTarget (isOn (params.lpfPower));
+    highPassFade.setTarget (isOn (params.hpfPower));
 
-    if (machinePowerOn)
+    // The input delayed by the machine section's latency: what every path around the machine
+    // section passes on. It runs on every block so that it is current whenever a switch turns.
+    inputDelay.process (buffer, delayedInput, numSamples);
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), delayedInput.getNumChannels());
+
+    if (powerFade.isOff())
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.copyFrom (ch, 0, delayedInput, ch, 0, numSamples);
+
+        tapeProcessor.idle();
+        return;
+    }
+
+    if (machineFade.isOff())
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.copyFrom (ch, 0, delayedInput, ch, 0, numSamples);
+
+        tapeProcessor.idle();
+    }
+    else
+    {
         tapeProcessor.process (buffer);
+
+        if (! machineFade.isOn())
+            machineFade.mix (buffer, delayedInput, numChannels, numSamples);
+    }
 
     dryBuffer.makeCopyOf (buffer, true);
 
@@ -330,13 +378,10 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
 
     inputGainStage.process (context);
 
-    runLoFiStage (buffer, quantise, driveAmount, driveMakeup);
+    runLoFiStage (buffer, quantise);
 
-    if (lowPassOn)
-        lowPassFilter.process (context);
-
-    if (highPassOn)
-        highPassFilter.process (context);
+    runSwitchedFilter (lowPassFilter, lowPassFade, buffer);
+    runSwitchedFilter (highPassFilter, highPassFade, buffer);
 
     dryGainStage.process (juce::dsp::ProcessContextReplacing<float> (dryBlock));
     wetGainStage.process (context);
@@ -349,26 +394,35 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
 
     if (getTotalNumOutputChannels() >= 2 && buffer.getNumChannels() >= 2)
         crosstalk.process (buffer, widthPosition);
+
+    if (! powerFade.isOn())
+        powerFade.mix (buffer, delayedInput, numChannels, numSamples);
 }
 
-void RuvidedorAudioProcessor::runLoFiStage (juce::AudioBuffer<float>& buffer,
-    BitDepthQuantiser quantise,
-    float driveAmount,
-    float driveMakeup) noexcept
+void RuvidedorAudioProcessor::runSwitchedFilter (juce::dsp::LadderFilter<float>& filter,
+    SwitchFade& fade,
+    juce::AudioBuffer<float>& buffer) noexcept
 {
-    constexpr float twoOverPi = 0.63661975f;
+    if (fade.isOff())
+        return;
+
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), scratchBuffer.getNumChannels());
     const auto numSamples = buffer.getNumSamples();
-    const auto driveOn = driveAmount > 1.0f;
 
-    auto shape = [&] (float x) noexcept
-    {
-        x = quantise (x);
+    if (! fade.isOn())
+        for (int ch = 0; ch < numChannels; ++ch)
+            scratchBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
 
-        if (driveOn)
-            x = std::atan (x * driveAmount) * twoOverPi * driveMakeup;
+    juce::dsp::AudioBlock<float> block (buffer);
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
 
-        return x;
-    };
+    if (! fade.isOn())
+        fade.mix (buffer, scratchBuffer, numChannels, numSamples);
+}
+
+void RuvidedorAudioProcessor::runLoFiStage (juce::AudioBuffer<float>& buffer, BitDepthQuantiser quantise) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
 
     auto& leftFollower = *peakFollowers[0];
     auto& rightFollower = *peakFollowers[1];
@@ -380,8 +434,9 @@ void RuvidedorAudioProcessor::runLoFiStage (juce::AudioBuffer<float>& buffer,
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto l = sampleReducers[0].reduceSample (shape (left[i]));
-            const auto r = sampleReducers[1].reduceSample (shape (right[i]));
+            const auto curve = drive.next();
+            const auto l = sampleReducers[0].reduceSample (curve (quantise (left[i])));
+            const auto r = sampleReducers[1].reduceSample (curve (quantise (right[i])));
             left[i] = l;
             right[i] = r;
             leftLevel.peak.store (leftFollower.processSample (l));
@@ -395,7 +450,7 @@ void RuvidedorAudioProcessor::runLoFiStage (juce::AudioBuffer<float>& buffer,
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto x = sampleReducers[0].reduceSample (shape (mono[i]));
+        const auto x = sampleReducers[0].reduceSample (drive.next() (quantise (mono[i])));
         mono[i] = x;
         leftLevel.peak.store (leftFollower.processSample (x));
         rightLevel.peak.store (rightFollower.processSample (x));

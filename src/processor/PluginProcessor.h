@@ -5,7 +5,10 @@
 #include "presets/ProcessorPresetManager.h"
 #include "processor/BitDepthQuantiser.h"
 #include "processor/CrosstalkProcessor.h"
+#include "processor/DriveShaper.h"
+#include "processor/LatencyDelay.h"
 #include "processor/SampleReducer.h"
+#include "processor/SwitchFade.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -20,7 +23,11 @@
     Signal chain of one powered block: machine section -> dry copy -> input gain -> lo-fi stage
     (bit depth, drive, sample-and-hold, meter taps) -> low-pass -> high-pass -> wet x output gain
     plus dry x (1 - mix) -> two-band width (stereo only). "powerPower" or "diskPower" off passes the
-    audio through untouched.
+    audio through untouched, delayed by the reported latency.
+
+    The machine section's oversampling delays the signal; the processor reports that delay to the
+    host and delays every path that skips the machine section by the same amount, so the latency
+    never changes with the switches. Every switch fades over a few milliseconds.
 
     The whole state is the value tree of `parameters`; its byte form is what the host stores and
     what a preset file holds.
@@ -92,7 +99,7 @@ public:
     }
     const juce::String getProgramName (int) override
     {
-        return {};
+        return "Default";
     }
     void changeProgramName (int, const juce::String&) override
     {
@@ -143,7 +150,13 @@ private:
     /** The rate the text conversions of the sample ratio work with. */
     double effectiveRateForText() const;
 
-    void runLoFiStage (juce::AudioBuffer<float>& buffer, BitDepthQuantiser quantise, float driveAmount, float driveMakeup) noexcept;
+    void runLoFiStage (juce::AudioBuffer<float>& buffer, BitDepthQuantiser quantise) noexcept;
+
+    /** Runs a ladder filter on the buffer as its switch's fade says. */
+    void runSwitchedFilter (juce::dsp::LadderFilter<float>& filter, SwitchFade& fade, juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** The switch states the chain reads from the parameters. */
+    bool isPoweredOn() const noexcept;
 
     /** Raw parameter values, looked up once at construction and read once per block. */
     struct ParameterPointers
@@ -182,6 +195,12 @@ private:
     juce::dsp::Gain<float> inputGainStage, outputGainStage, dryGainStage, wetGainStage;
 
     TapeProcessor tapeProcessor;
+
+    DriveShaper drive;
+    SwitchFade powerFade, machineFade, lowPassFade, highPassFade;
+    LatencyDelay inputDelay;
+    juce::AudioBuffer<float> delayedInput; // the block's input, delayed by the latency
+    juce::AudioBuffer<float> scratchBuffer; // the unswitched signal while a switch fades
 
     int preparedBlockSize = 0;
     bool isPrepared = false;

@@ -71,6 +71,47 @@ namespace testhelpers
             { return amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate)); });
     }
 
+    /** The signal delayed by a number of samples (silence before it), same length. */
+    inline juce::AudioBuffer<float> delayedBy (const juce::AudioBuffer<float>& signal, int delay)
+    {
+        juce::AudioBuffer<float> out (signal.getNumChannels(), signal.getNumSamples());
+        out.clear();
+
+        for (int ch = 0; ch < signal.getNumChannels(); ++ch)
+            if (delay < signal.getNumSamples())
+                out.copyFrom (ch, delay, signal, ch, 0, signal.getNumSamples() - delay);
+
+        return out;
+    }
+
+    /** True when the samples from startSample on are exactly the same in both buffers. */
+    inline bool bitIdenticalFrom (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int startSample)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            if (std::memcmp (a.getReadPointer (ch, startSample), b.getReadPointer (ch, startSample), sizeof (float) * static_cast<size_t> (a.getNumSamples() - startSample)) != 0)
+                return false;
+
+        return true;
+    }
+
+    /** Prepares the processor and waits (up to ten seconds) until every machine uses its own
+        impulse response; a prepare takes up what the background loader has finished. */
+    inline bool prepareWithResponses (RuvidedorAudioProcessor& processor, double sampleRate, int blockSize, int numChannels = 2)
+    {
+        prepare (processor, sampleRate, blockSize, numChannels);
+
+        for (int attempt = 0; attempt < 1000 && ! processor.areMachineResponsesLoaded(); ++attempt)
+        {
+            juce::Thread::sleep (10);
+            prepare (processor, sampleRate, blockSize, numChannels);
+        }
+
+        return processor.areMachineResponsesLoaded();
+    }
+
     /** The largest absolute sample difference between two buffers of equal shape. */
     inline float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int startSample = 0)
     {

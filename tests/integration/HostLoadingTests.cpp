@@ -113,7 +113,26 @@ TEST_P (HostedPluginTest, ProcessesAudioFadingInFromSilence)
     EXPECT_LT (outputRms, inputRms * 4.0f);
 }
 
-TEST_P (HostedPluginTest, EitherPowerSwitchOffPassesTheInputBitExact)
+TEST_P (HostedPluginTest, ReportsTheMachineSectionLatencyWhateverTheSwitches)
+{
+    // The machine section's 2x oversampling delays the signal by 4 samples; every path around it
+    // is delayed alike, so the host sees one latency for every switch setting.
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const auto* machine : { "On", "Off" })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, machine section " + machine);
+            ASSERT_TRUE (setParameterByName (instance(), "Machine Power", juce::String (machine) == "On" ? 1.0f : 0.0f));
+            settle (instance());
+            instance().prepareToPlay (rate, defaultBlock);
+            settle (instance()); // an LV2 host reads the latency port after a processed block
+            EXPECT_EQ (instance().getLatencySamples(), 4);
+            instance().releaseResources();
+        }
+    }
+}
+
+TEST_P (HostedPluginTest, EitherPowerSwitchOffPassesTheInputBitExactDelayedByTheLatency)
 {
     for (const auto* power : { "Main Power", "Disk Power" })
     {
@@ -128,22 +147,51 @@ TEST_P (HostedPluginTest, EitherPowerSwitchOffPassesTheInputBitExact)
         ASSERT_TRUE (setParameterByName (processor, "Drive Knob", 1.0f));
         ASSERT_TRUE (setParameterByName (processor, "Input Gain Knob", 0.9f));
         ASSERT_TRUE (setParameterByName (processor, power, 0.0f));
-        settle (processor);
+
+        // Long enough for the switch's fade to end.
+        for (int i = 0; i < 10; ++i)
+            settle (processor);
+
+        const auto latency = processor.getLatencySamples();
+        ASSERT_GT (latency, 0);
 
         const auto input = makeNoise (2, 4096, 0.5f, 11);
         auto output = input;
         processInBlocks (processor, output, defaultBlock);
 
         for (int ch = 0; ch < 2; ++ch)
-            EXPECT_EQ (std::memcmp (output.getReadPointer (ch), input.getReadPointer (ch), sizeof (float) * 4096), 0)
+            EXPECT_EQ (std::memcmp (output.getReadPointer (ch, latency), input.getReadPointer (ch), sizeof (float) * static_cast<size_t> (4096 - latency)), 0)
                 << "channel " << ch;
 
         ASSERT_TRUE (setParameterByName (processor, power, 1.0f));
         settle (processor);
         auto powered = input;
         processInBlocks (processor, powered, defaultBlock);
-        EXPECT_NE (std::memcmp (powered.getReadPointer (0), input.getReadPointer (0), sizeof (float) * 4096), 0);
+        EXPECT_NE (std::memcmp (powered.getReadPointer (0, latency), input.getReadPointer (0), sizeof (float) * static_cast<size_t> (4096 - latency)), 0);
     }
+}
+
+TEST_P (HostedPluginTest, NamesItsOneProgram)
+{
+    EXPECT_EQ (instance().getNumPrograms(), 1);
+    EXPECT_EQ (instance().getProgramName (0), "Default");
+}
+
+TEST (LV2Metadata, TheBundleNamesTheMakerAndThePreset)
+{
+    // What lv2info and jalv show: the maker's e-mail must be an absolute mailto: address (an empty
+    // link resolves to the bundle's own file), and the one preset needs a label.
+    const juce::File bundle (VANTREL3_LV2_BUNDLE);
+    const auto plugin = bundle.getChildFile ("dsp.ttl").loadFileAsString();
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    ASSERT_TRUE (plugin.isNotEmpty());
+    ASSERT_TRUE (manifest.isNotEmpty());
+
+    EXPECT_TRUE (plugin.contains ("foaf:mbox <mailto:plugins@corvane.dev>")) << plugin;
+    EXPECT_TRUE (plugin.contains ("foaf:homepage <https://plugins.corvane.dev>"));
+    EXPECT_TRUE (manifest.contains ("a pset:Preset"));
+    EXPECT_TRUE (manifest.contains ("rdfs:label \"Default\"")) << manifest;
+    EXPECT_FALSE (manifest.contains ("rdfs:label \"\""));
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, ::testing::Values (HostedFormat::vst3, HostedFormat::lv2), formatTestName);

@@ -23,6 +23,27 @@ namespace
         return out;
     }
 
+    struct Run
+    {
+        int start, length;
+    };
+
+    /** The runs of equal values in a reducer's output, in order. */
+    std::vector<Run> holdRuns (const std::vector<float>& out)
+    {
+        std::vector<Run> runs;
+
+        for (int i = 0; i < static_cast<int> (out.size()); ++i)
+        {
+            if (runs.empty() || out[static_cast<size_t> (i)] != out[static_cast<size_t> (runs.back().start)])
+                runs.push_back ({ i, 0 });
+
+            ++runs.back().length;
+        }
+
+        return runs;
+    }
+
     SampleReducer makeReducer (double hostRate, double target)
     {
         SampleReducer reducer;
@@ -54,60 +75,63 @@ TEST (SampleReducer, TwoKilohertzAtFortyEightHoldsEachCaptureForTwentyFourSample
     auto reducer = makeReducer (48000.0, 2000.0);
     const auto out = reduceRamp (reducer, 240);
 
-    // The first 24 samples (reduced index 0) pass unchanged.
-    for (int i = 0; i < 24; ++i)
-        EXPECT_EQ (out[static_cast<size_t> (i)], static_cast<float> (i + 1));
+    // Each captured sample, the first one included, is held for 24 samples. The reduced-rate
+    // phase is taken in single precision, so a capture instant may slip by one sample; each held
+    // value is the input at the moment it was captured.
+    const auto runs = holdRuns (out);
+    ASSERT_EQ (runs.front().start, 0);
+    EXPECT_EQ (runs.front().length, 24);
 
-    // After that each captured sample is held for 24 samples. The reduced-rate phase is taken in
-    // single precision, so a capture instant may slip by one sample; each held value is the input
-    // at the moment it was captured.
-    int runStart = 24;
-
-    for (int i = 25; i <= 240; ++i)
+    for (size_t r = 0; r + 1 < runs.size(); ++r)
     {
-        if (i < 240 && out[static_cast<size_t> (i)] == out[static_cast<size_t> (runStart)])
-            continue;
-
-        EXPECT_EQ (out[static_cast<size_t> (runStart)], static_cast<float> (runStart + 1));
-
-        if (i < 240)
-        {
-            EXPECT_GE (i - runStart, 23) << runStart;
-            EXPECT_LE (i - runStart, 25) << runStart;
-        }
-
-        runStart = i;
+        EXPECT_GE (runs[r].length, 23) << runs[r].start;
+        EXPECT_LE (runs[r].length, 25) << runs[r].start;
+        EXPECT_EQ (out[static_cast<size_t> (runs[r].start)], static_cast<float> (runs[r].start + 1));
     }
 }
 
-TEST (SampleReducer, CycleRestartsAfterOneSecondPlusOneSample)
+TEST (SampleReducer, CycleRestartCapturesOnceAndKeepsTheHoldLength)
 {
     auto reducer = makeReducer (48000.0, 2000.0);
-    const auto out = reduceRamp (reducer, 48001 + 30);
+    const auto out = reduceRamp (reducer, 3 * 48001 + 100);
 
-    // Sample 48001 starts a new cycle: index 0 again, so the next 24 samples pass.
-    for (int i = 48001; i < 48001 + 24; ++i)
-        EXPECT_EQ (out[static_cast<size_t> (i)], static_cast<float> (i + 1)) << i;
+    // A cycle lasts 48001 samples; each restart captures one sample and holds it like any other,
+    // so the hold lengths run on undisturbed across the restarts (no unheld samples, no tick).
+    for (const auto restart : { 48001, 2 * 48001, 3 * 48001 })
+    {
+        SCOPED_TRACE (restart);
+        EXPECT_EQ (out[static_cast<size_t> (restart)], static_cast<float> (restart + 1));
+        EXPECT_EQ (out[static_cast<size_t> (restart + 23)], static_cast<float> (restart + 1));
+    }
 
-    EXPECT_EQ (out[48001 + 25], static_cast<float> (48001 + 25));
+    const auto runs = holdRuns (out);
+
+    for (size_t r = 0; r + 1 < runs.size(); ++r)
+    {
+        ASSERT_GE (runs[r].length, 23) << runs[r].start;
+        ASSERT_LE (runs[r].length, 25) << runs[r].start;
+    }
 }
 
-TEST (SampleReducer, OneHertzPassesEverythingAndTwoHertzHoldsTheMiddle)
+TEST (SampleReducer, OneHertzHoldsTheFirstSampleAndTwoHertzHoldsTheMiddle)
 {
     auto oneHertz = makeReducer (48000.0, 1.0);
-    const auto passed = reduceRamp (oneHertz, 48001);
+    const auto held = reduceRamp (oneHertz, 48001 + 10);
 
-    for (int i = 0; i < 48001; ++i)
-        ASSERT_EQ (passed[static_cast<size_t> (i)], static_cast<float> (i + 1)) << i;
+    // Index 1 is only reached by the cycle's very last sample.
+    for (int i = 0; i < 48000; ++i)
+        ASSERT_EQ (held[static_cast<size_t> (i)], 1.0f) << i;
+
+    EXPECT_EQ (held[48001 + 5], 48002.0f);
 
     auto twoHertz = makeReducer (48000.0, 2.0);
-    const auto held = reduceRamp (twoHertz, 48000);
+    const auto halves = reduceRamp (twoHertz, 48000);
 
     for (int i = 0; i < 24000; ++i)
-        ASSERT_EQ (held[static_cast<size_t> (i)], static_cast<float> (i + 1)) << i;
+        ASSERT_EQ (halves[static_cast<size_t> (i)], 1.0f) << i;
 
     for (int i = 24000; i < 48000; ++i)
-        ASSERT_EQ (held[static_cast<size_t> (i)], 24001.0f) << i;
+        ASSERT_EQ (halves[static_cast<size_t> (i)], 24001.0f) << i;
 }
 
 TEST (SampleReducer, OnlyAChangedTargetRestartsTheCycle)
@@ -143,10 +167,28 @@ namespace
             processInBlocks (processor, settle, 480);
         }
 
-        juce::AudioBuffer<float> run (juce::AudioBuffer<float> signal)
+        /** Runs the signal through and returns the output lined up with it: the output is
+            delayed by the processor's latency, so the run goes on that much longer, holding the
+            signal's last value. */
+        juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& signal)
         {
-            processInBlocks (processor, signal, 480);
-            return signal;
+            const auto latency = processor.getLatencySamples();
+            const auto length = signal.getNumSamples();
+            juce::AudioBuffer<float> padded (signal.getNumChannels(), length + latency);
+
+            for (int ch = 0; ch < signal.getNumChannels(); ++ch)
+            {
+                padded.copyFrom (ch, 0, signal, ch, 0, length);
+                juce::FloatVectorOperations::fill (padded.getWritePointer (ch, length), signal.getSample (ch, length - 1), latency);
+            }
+
+            processInBlocks (processor, padded, 480);
+            juce::AudioBuffer<float> out (signal.getNumChannels(), length);
+
+            for (int ch = 0; ch < signal.getNumChannels(); ++ch)
+                out.copyFrom (ch, 0, padded, ch, latency, length);
+
+            return out;
         }
 
         RuvidedorAudioProcessor processor;
@@ -226,6 +268,38 @@ TEST (LoFiStage, SampleRatioAndShiftSetTheHoldLength)
         EXPECT_GE (longestRun, hold) << shift;
         EXPECT_LE (longestRun, hold + 1) << shift;
     }
+}
+
+TEST (LoFiStage, HoldLengthsRunOnAcrossTheOnceASecondRestart)
+{
+    // 3 kHz at 48 kHz: 16-sample holds. Every restart of the reducer's one-second cycle used to
+    // let some 17 samples through unheld, a tick once a second on every reduced signal.
+    LoFiFixture fixture ({ { "sampleRatioKnob", 1000.0f / 46000.0f } });
+    // A slow rising ramp: every held value is different, so each hold shows as one run.
+    constexpr int length = 3 * 48000 + 4800;
+    const auto out = fixture.run (makeSignal (1, length, [] (int, int i)
+        { return static_cast<float> (i) / 200000.0f; }));
+
+    int runStart = 0, shortest = length, longest = 0, runs = 0;
+
+    for (int i = 1; i < length; ++i)
+    {
+        if (out.getSample (0, i) == out.getSample (0, i - 1))
+            continue;
+
+        if (runStart > 0)
+        {
+            shortest = juce::jmin (shortest, i - runStart);
+            longest = juce::jmax (longest, i - runStart);
+            ++runs;
+        }
+
+        runStart = i;
+    }
+
+    EXPECT_GT (runs, 3 * 2900);
+    EXPECT_GE (shortest, 15);
+    EXPECT_LE (longest, 17);
 }
 
 TEST (LoFiStage, QuantiserCutsExactlyLikeTheRemainderDefinition)

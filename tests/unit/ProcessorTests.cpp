@@ -189,11 +189,10 @@ TEST (ProcessorHostAnswers, FixedAnswers)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
-    EXPECT_EQ (processor.getLatencySamples(), 0);
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), juce::String());
+    EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
@@ -352,13 +351,15 @@ TEST (ProcessorLifecycle, PassesAudioUntouchedBeforePrepareAndAfterRelease)
     EXPECT_TRUE (bitIdentical (released, input));
 }
 
-TEST (ProcessorLifecycle, EitherPowerSwitchOffPassesAudioUntouched)
+TEST (ProcessorLifecycle, EitherPowerSwitchOffPassesTheInputDelayedByTheLatency)
 {
     for (const auto* powerSwitch : { "powerPower", "diskPower" })
     {
         SCOPED_TRACE (powerSwitch);
         RuvidedorAudioProcessor processor;
         prepare (processor, 48000.0, 256);
+        const auto latency = processor.getLatencySamples();
+        ASSERT_GT (latency, 0);
 
         // Everything that could colour the sound is turned up.
         setParameter (processor, "bitrateKnob", 4.0f);
@@ -370,17 +371,22 @@ TEST (ProcessorLifecycle, EitherPowerSwitchOffPassesAudioUntouched)
         setParameter (processor, "inputGainKnob", 10.0f);
         setParameter (processor, powerSwitch, 0.0f);
 
-        const auto input = makeNoise (2, 2000, 0.9f);
+        // The switch fades out first; from the end of the fade on the input passes bit for bit.
+        const auto input = makeNoise (2, 4000, 0.9f);
         auto output = input;
         processInBlocks (processor, output, 256);
-        EXPECT_TRUE (bitIdentical (output, input));
+        const auto fadeLength = juce::roundToInt (SwitchFade::fadeSeconds * 48000.0);
+        EXPECT_TRUE (bitIdenticalFrom (output, delayedBy (input, latency), fadeLength));
+        EXPECT_FALSE (bitIdenticalFrom (output, delayedBy (input, latency), 0));
     }
 }
 
 TEST (ProcessorLifecycle, PowerSwitchFreezesTheChainAndResumesWhereItStopped)
 {
-    // Two identical processors; one is switched off for a while in the middle. Once powered again
-    // it must continue exactly where the other one would have been after the same powered blocks.
+    // Two identical processors; one is switched off for a while in the middle. The switch fades,
+    // so the paused one runs the chain for the fade-out's blocks (512 samples here) before it
+    // stands still. The reference runs the same powered samples and nothing else; once the
+    // paused one is powered again and its fade-in is over, both must agree exactly.
     RuvidedorAudioProcessor reference, paused;
 
     for (auto* processor : { &reference, &paused })
@@ -392,24 +398,40 @@ TEST (ProcessorLifecycle, PowerSwitchFreezesTheChainAndResumesWhereItStopped)
         setParameter (*processor, "sampleRatioKnob", 0.2f);
     }
 
+    constexpr int fadeBlocks = 512; // a 480-sample fade in blocks of 128
     const auto first = makeNoise (2, 1024, 0.5f, 1);
     const auto second = makeNoise (2, 1024, 0.5f, 2);
+    auto ignored = makeNoise (2, 1024, 0.5f, 3);
+
+    // What the chain sees on resuming is the input delayed by the latency, so the end of the
+    // paused stretch repeats the samples the reference saw at the same point.
+    for (int ch = 0; ch < 2; ++ch)
+        ignored.copyFrom (ch, 1024 - 64, ignored, ch, fadeBlocks - 64, 64);
 
     auto referenceFirst = first;
     processInBlocks (reference, referenceFirst, 128);
+    juce::AudioBuffer<float> referenceFade (2, fadeBlocks);
+
+    for (int ch = 0; ch < 2; ++ch)
+        referenceFade.copyFrom (ch, 0, ignored, ch, 0, fadeBlocks);
+
+    processInBlocks (reference, referenceFade, 128);
     auto referenceSecond = second;
     processInBlocks (reference, referenceSecond, 128);
 
     auto pausedFirst = first;
     processInBlocks (paused, pausedFirst, 128);
     setParameter (paused, "powerPower", 0.0f);
-    auto ignored = makeNoise (2, 1024, 0.5f, 3);
-    processInBlocks (paused, ignored, 128);
+    auto pausedIgnored = ignored;
+    processInBlocks (paused, pausedIgnored, 128);
     setParameter (paused, "powerPower", 1.0f);
     auto pausedSecond = second;
     processInBlocks (paused, pausedSecond, 128);
 
-    EXPECT_TRUE (bitIdentical (pausedSecond, referenceSecond));
+    // Powering up again runs the chain unheard for a short warm-up, then fades it in.
+    const auto fadeIn = juce::roundToInt ((SwitchFade::fadeSeconds + TapeProcessor::switchWarmUpSeconds) * 48000.0);
+    EXPECT_TRUE (bitIdenticalFrom (pausedSecond, referenceSecond, (fadeIn + 127) / 128 * 128));
+    EXPECT_GT (maxDifference (pausedSecond, referenceSecond), 1e-3f); // the fade-in itself
 }
 
 TEST (ProcessorLifecycle, FadesInAfterConstructionButNotAfterALaterPrepare)
@@ -430,10 +452,11 @@ TEST (ProcessorLifecycle, FadesInAfterConstructionButNotAfterALaterPrepare)
     EXPECT_NEAR (first.getSample (0, 1000), 0.25f, 1e-6f);
     EXPECT_NEAR (first.getSample (1, 2399), 0.25f, 1e-6f);
 
+    // A prepare clears the latency delay, so the first samples out are the silence it held.
     prepare (processor, 48000.0, 480);
     auto second = constant;
     processInBlocks (processor, second, 480);
-    EXPECT_NEAR (second.getSample (0, 0), 0.25f, 1e-6f);
+    EXPECT_NEAR (second.getSample (0, processor.getLatencySamples()), 0.25f, 1e-6f);
 }
 
 TEST (ProcessorLifecycle, SecondPrepareKeepsTheSampleAndHoldRunning)
@@ -466,7 +489,9 @@ TEST (ProcessorLifecycle, SecondPrepareKeepsTheSampleAndHoldRunning)
     auto b = second;
     processInBlocks (reprepared, b, 64);
 
-    EXPECT_LT (maxDifference (a, b), 1e-6f);
+    // The prepare clears the few samples of the latency delay, which the first hold takes up;
+    // from the second hold on both agree.
+    EXPECT_LT (maxDifference (a, b, 64), 1e-6f);
 }
 
 //==============================================================================
@@ -486,9 +511,11 @@ TEST (ProcessorChain, DefaultsWithTheMachineOffOnlyQuantise)
 
     // Truncation onto the 24-bit grid (steps of 2^-21) is the only change; the width stage's
     // band split adds no more than a couple of float rounding steps.
+    const auto latency = processor.getLatencySamples();
+    const auto expected = delayedBy (input, latency);
     const auto step = 1.0f / 2097152.0f;
-    EXPECT_LE (maxDifference (output, input), step + 2.0f * std::numeric_limits<float>::epsilon());
-    EXPECT_GT (maxDifference (output, input), 0.0f);
+    EXPECT_LE (maxDifference (output, expected, latency), step + 2.0f * std::numeric_limits<float>::epsilon());
+    EXPECT_GT (maxDifference (output, expected, latency), 0.0f);
 }
 
 TEST (ProcessorChain, MixZeroOutputsTheDrySignalWhateverTheOutputGain)
@@ -506,7 +533,8 @@ TEST (ProcessorChain, MixZeroOutputsTheDrySignalWhateverTheOutputGain)
     const auto input = makeNoise (2, 4096, 0.5f, 6);
     auto output = input;
     processInBlocks (processor, output, 512);
-    EXPECT_LT (maxDifference (output, input), 1e-6f);
+    const auto latency = processor.getLatencySamples();
+    EXPECT_LT (maxDifference (output, delayedBy (input, latency), latency), 1e-6f);
 }
 
 TEST (ProcessorChain, FiltersBandLimitAndCombineIntoABandPass)
@@ -549,7 +577,8 @@ TEST (ProcessorChain, MonoLayoutRunsOnOneChannelAndFeedsBothMeters)
     processInBlocks (processor, output, 256);
 
     // Width does not apply to one channel: the signal only meets the 24-bit grid.
-    EXPECT_LE (maxDifference (output, input), 1.0f / 2097152.0f);
+    const auto latency = processor.getLatencySamples();
+    EXPECT_LE (maxDifference (output, delayedBy (input, latency), latency), 1.0f / 2097152.0f);
     EXPECT_GT (processor.leftLevel.peak.load(), 0.5f);
     EXPECT_EQ (processor.leftLevel.peak.load(), processor.rightLevel.peak.load());
 }

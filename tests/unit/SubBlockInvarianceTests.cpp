@@ -94,8 +94,9 @@ TEST (SubBlockInvariance, OddPiecesGiveTheSameOutputAsWholeBlocks)
         auto expected = input;
         auto actual = input;
 
-        // The first block after a change of machine key is a one-block cross-fade as long as the
-        // block: both take the same first block, then the cutting differs.
+        // Both take the same first block, then the cutting differs. (Cut from the very first
+        // sample, the machines' zero-latency convolution keeps its partial transforms out of step
+        // with the whole blocks for the whole file and rounds some 1e-4 apart on machine F.)
         juce::AudioBuffer<float> firstBlock (actual.getArrayOfWritePointers(), c.numChannels, 0, preparedBlock);
         juce::MidiBuffer midi;
         cut.processBlock (firstBlock, midi);

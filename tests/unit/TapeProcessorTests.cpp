@@ -94,66 +94,201 @@ TEST_P (BankSelection, LastButtonOnWinsAndNoneKeepsTheSelection)
 INSTANTIATE_TEST_SUITE_P (Buttons, BankSelection, ::testing::ValuesIn (selectionCases), [] (const auto& testInfo)
     { return std::string (testInfo.param.name); });
 
-// The bank is compared with a model made of two separate machines and a separate DC blocker
-// that see the same signal: a switch block must be old x (1 - i/n) + new x i/n, then the blocker.
-TEST (TapeProcessor, SwitchCrossFadesOverExactlyOneBlock)
+namespace
 {
-    constexpr int oldIndex = 0, newIndex = 1; // machine A, then machine C
-    TapeProcessor bank;
-    select (bank, buttonsFor (oldIndex));
-    ASSERT_TRUE (testhelpers::prepareLoaded (bank, rate, blockSize));
-
-    TapeTypeProcessor oldMachine (TapeType::type0, TapeSpeed::speed0), newMachine (TapeType::type1, TapeSpeed::speed0);
-    ASSERT_TRUE (testhelpers::prepareLoaded (oldMachine, rate, blockSize));
-    ASSERT_TRUE (testhelpers::prepareLoaded (newMachine, rate, blockSize));
-    DcBlocker dcBlocker;
-    prepareDcBlocker (dcBlocker);
-
-    const auto signal = testhelpers::makeNoise (2, 20 * blockSize, 0.5f, 3);
-    auto blockOf = [&] (int n)
-    { juce::AudioBuffer<float> b (2, blockSize); for (int ch = 0; ch < 2; ++ch) b.copyFrom (ch, 0, signal, ch, n * blockSize, blockSize); return b; };
-
-    for (int n = 0; n < 10; ++n)
+    /** The bank driven block by block from a list of (first sample, machine index) choices,
+        against a model made of separate machines and a separate DC blocker. Each model machine
+        starts fresh where the bank first runs it and runs on from there, in the same blocks. */
+    struct CrossFadeFixture
     {
-        auto viaBank = blockOf (n), viaModel = blockOf (n);
-        runBlock (bank, viaBank, oldIndex);
-        runMachine (oldMachine, viaModel);
-        runDcBlocker (dcBlocker, viaModel);
-        ASSERT_EQ (testhelpers::maxDifference (viaBank, viaModel), 0.0f) << "block " << n;
-    }
+        static constexpr int length = 4096;
 
-    auto viaBank = blockOf (10), oldPart = blockOf (10), newPart = blockOf (10);
-    runBlock (bank, viaBank, newIndex);
-    EXPECT_EQ (bank.getPreviousIndex(), newIndex);
-
-    runMachine (oldMachine, oldPart);
-    runMachine (newMachine, newPart);
-
-    auto expected = oldPart;
-
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        for (int i = 0; i < blockSize; ++i)
+        explicit CrossFadeFixture (int blockSizeToUse)
+            : blockSize (blockSizeToUse)
         {
-            const auto rising = static_cast<float> (i) / static_cast<float> (blockSize);
-            expected.setSample (ch, i, oldPart.getSample (ch, i) * (1.0f - rising) + newPart.getSample (ch, i) * rising);
+            EXPECT_TRUE (testhelpers::prepareLoaded (bank, rate, 1024));
+            fadeLength = juce::roundToInt (TapeProcessor::switchFadeSeconds * rate);
+            warmUp = juce::roundToInt (TapeProcessor::switchWarmUpSeconds * rate);
+            signal = testhelpers::makeNoise (2, length, 0.5f, 3);
         }
+
+        /** Runs the bank with the choices; returns its output. */
+        juce::AudioBuffer<float> runBank (const std::vector<std::pair<int, int>>& choices)
+        {
+            auto out = signal;
+
+            for (int start = 0; start < length; start += blockSize)
+            {
+                for (const auto& [at, index] : choices)
+                    if (at == start)
+                        select (bank, buttonsFor (index));
+
+                juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, start, juce::jmin (blockSize, length - start));
+                bank.applyBlockSettings();
+                bank.process (block);
+            }
+
+            return out;
+        }
+
+        /** The output of a fresh machine that starts running at `from`, in the bank's blocks
+            (zero before it starts). */
+        juce::AudioBuffer<float> runMachineFrom (TapeType type, TapeSpeed speed, int from)
+        {
+            TapeTypeProcessor machine (type, speed);
+            EXPECT_TRUE (testhelpers::prepareLoaded (machine, rate, 1024));
+            juce::AudioBuffer<float> out (2, length);
+            out.clear();
+
+            for (int start = from; start < length; start += blockSize)
+            {
+                const auto n = juce::jmin (blockSize, length - start);
+                juce::AudioBuffer<float> block (2, n);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    block.copyFrom (ch, 0, signal, ch, start, n);
+
+                runMachine (machine, block);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    out.copyFrom (ch, start, block, ch, 0, n);
+            }
+
+            return out;
+        }
+
+        /** Sum of machine outputs weighted per sample, then the DC blocker. */
+        juce::AudioBuffer<float> mix (const std::vector<std::pair<const juce::AudioBuffer<float>*, std::vector<float>>>& parts)
+        {
+            juce::AudioBuffer<float> out (2, length);
+            out.clear();
+
+            for (const auto& [machineOut, weights] : parts)
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < length; ++i)
+                        out.getWritePointer (ch)[i] += machineOut->getSample (ch, i) * weights[static_cast<size_t> (i)];
+
+            DcBlocker dcBlocker;
+            prepareDcBlocker (dcBlocker);
+            runDcBlocker (dcBlocker, out);
+            return out;
+        }
+
+        /** The share of a machine that starts fading in `position` samples after its warm-up
+            ended: a raised cosine from 0 to 1 over the fade length. */
+        float rise (int position) const
+        {
+            if (position <= 0)
+                return 0.0f;
+
+            if (position >= fadeLength)
+                return 1.0f;
+
+            return 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * static_cast<float> (position) / static_cast<float> (fadeLength));
+        }
+
+        /** The share of a machine chosen at `at`: silent through the warm-up, then rising. */
+        std::vector<float> risingFrom (int at) const
+        {
+            std::vector<float> w (length, 0.0f);
+
+            for (int i = 0; i < length; ++i)
+                w[static_cast<size_t> (i)] = rise (i - at - warmUp);
+
+            return w;
+        }
+
+        static std::vector<float> minus (float a, const std::vector<float>& w)
+        {
+            auto out = w;
+
+            for (auto& x : out)
+                x = a - x;
+
+            return out;
+        }
+
+        int blockSize;
+        int fadeLength = 0;
+        int warmUp = 0;
+        TapeProcessor bank;
+        juce::AudioBuffer<float> signal;
+    };
+} // namespace
+
+// A switch fades over a fixed time whatever the block size, both machines running during it: the
+// new machine starts from empty buffers and runs unheard through a short warm-up, then the two
+// cross-fade along a raised cosine, then the blocker.
+TEST (TapeProcessor, SwitchCrossFadesOverAFixedTimeAcrossBlocks)
+{
+    for (const auto blockSize : { 16, 64, 512 })
+    {
+        SCOPED_TRACE (blockSize);
+        CrossFadeFixture f (blockSize);
+        const auto at = 4 * blockSize;
+        const auto viaBank = f.runBank ({ { 0, 0 }, { at, 1 } }); // machine A, then machine C
+
+        const auto a = f.runMachineFrom (TapeType::type0, TapeSpeed::speed0, 0);
+        const auto c = f.runMachineFrom (TapeType::type1, TapeSpeed::speed0, at);
+        const auto rising = f.risingFrom (at);
+        const auto expected = f.mix ({ { &a, CrossFadeFixture::minus (1.0f, rising) }, { &c, rising } });
+
+        EXPECT_LT (testhelpers::maxDifference (viaBank, expected), 1e-5f);
+        EXPECT_EQ (f.bank.getPreviousIndex(), 1);
+        EXPECT_FALSE (f.bank.isFading());
+
+        // The switch block starts on the old machine alone.
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR (viaBank.getSample (ch, at), f.mix ({ { &a, std::vector<float> (CrossFadeFixture::length, 1.0f) } }).getSample (ch, at), 1e-6f);
     }
+}
 
-    ASSERT_GT (testhelpers::maxDifference (oldPart, newPart), 1e-3f);
-    runDcBlocker (dcBlocker, expected);
-    EXPECT_LT (testhelpers::maxDifference (viaBank, expected), 1e-6f);
+TEST (TapeProcessor, SwitchingBackDuringAFadeTurnsItRound)
+{
+    // A to C, and back to A a little way into the fade: A's share dips and climbs back along the
+    // same curve, with no jump in either machine's gain.
+    CrossFadeFixture f (64);
+    const auto at = 256;
+    const auto back = at + 320;
+    const auto viaBank = f.runBank ({ { 0, 0 }, { at, 1 }, { back, 0 } });
 
-    // The first sample is exactly the old machine's (gain 1, the new one's gain 0).
-    for (int ch = 0; ch < 2; ++ch)
-        EXPECT_EQ (viaBank.getSample (ch, 0), expected.getSample (ch, 0));
+    const auto a = f.runMachineFrom (TapeType::type0, TapeSpeed::speed0, 0);
+    const auto c = f.runMachineFrom (TapeType::type1, TapeSpeed::speed0, at);
+    const auto reached = back - at - f.warmUp; // fade position of C when A is chosen again
+    ASSERT_GT (reached, 0);
+    std::vector<float> shareOfA (CrossFadeFixture::length);
 
-    // The block after the switch is the new machine's alone.
-    auto next = blockOf (11), nextModel = blockOf (11);
-    runBlock (bank, next, newIndex);
-    runMachine (newMachine, nextModel);
-    runDcBlocker (dcBlocker, nextModel);
-    EXPECT_LT (testhelpers::maxDifference (next, nextModel), 1e-6f);
+    for (int i = 0; i < CrossFadeFixture::length; ++i)
+        shareOfA[static_cast<size_t> (i)] = i < back ? 1.0f - f.rise (i - at - f.warmUp) : f.rise (f.fadeLength - reached + i - back);
+
+    const auto expected = f.mix ({ { &a, shareOfA }, { &c, CrossFadeFixture::minus (1.0f, shareOfA) } });
+    EXPECT_LT (testhelpers::maxDifference (viaBank, expected), 1e-5f);
+    EXPECT_EQ (f.bank.getPreviousIndex(), 0);
+    EXPECT_FALSE (f.bank.isFading());
+}
+
+TEST (TapeProcessor, AThirdChoiceDuringAFadeFollowsOnceTheFadeIsOver)
+{
+    // A to C, then E while that fade runs: the fade to C completes, and the change to E starts
+    // with the next block. Only two machines ever sound at once, and no gain jumps.
+    CrossFadeFixture f (64);
+    const auto at = 256;
+    const auto viaBank = f.runBank ({ { 0, 0 }, { at, 1 }, { at + 320, 2 } });
+    const auto next = at + (f.warmUp + f.fadeLength + 63) / 64 * 64;
+
+    const auto a = f.runMachineFrom (TapeType::type0, TapeSpeed::speed0, 0);
+    const auto c = f.runMachineFrom (TapeType::type1, TapeSpeed::speed0, at);
+    const auto e = f.runMachineFrom (TapeType::type2, TapeSpeed::speed0, next);
+    const auto toC = f.risingFrom (at);
+    const auto toE = f.risingFrom (next);
+    auto shareOfC = toC;
+
+    for (int i = next; i < CrossFadeFixture::length; ++i)
+        shareOfC[static_cast<size_t> (i)] = 1.0f - toE[static_cast<size_t> (i)];
+
+    const auto expected = f.mix ({ { &a, CrossFadeFixture::minus (1.0f, toC) }, { &c, shareOfC }, { &e, toE } });
+    EXPECT_LT (testhelpers::maxDifference (viaBank, expected), 1e-5f);
+    EXPECT_EQ (f.bank.getPreviousIndex(), 2);
 }
 
 TEST (TapeProcessor, FirstBlockAfterPrepareNeverCrossFades)

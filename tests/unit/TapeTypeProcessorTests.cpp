@@ -174,3 +174,44 @@ TEST (TapeTypeProcessor, SecondPrepareKeepsTheMagnetisation)
     machine.process (silence);
     EXPECT_GT (silence.getMagnitude (0, 0, 256), 0.0f);
 }
+
+TEST (TapeTypeProcessor, ResetClearsTheAudioButKeepsTheMagnetisation)
+{
+    // Two machines take the same loud signal; one is reset before both take silence. The other
+    // one still plays out what its filters and convolution held; the reset one only carries the
+    // remanent magnetisation, the same in both.
+    TapeTypeProcessor held (TapeType::type2, TapeSpeed::speed1), cleared (TapeType::type2, TapeSpeed::speed1);
+
+    for (auto* machine : { &held, &cleared })
+    {
+        ASSERT_TRUE (testhelpers::prepareLoaded (*machine, rate, blockSize));
+        // The noise dies away smoothly, so silence afterwards is no step for the hysteresis.
+        auto loud = testhelpers::makeNoise (2, 8 * blockSize, 0.8f, 4);
+
+        for (int ch = 0; ch < 2; ++ch)
+            loud.applyGainRamp (ch, 7 * blockSize, blockSize, 1.0f, 0.0f);
+
+        processInBlocks (*machine, loud);
+    }
+
+    cleared.reset();
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_NE (cleared.getHysteresis (ch).getLastMagnetisation(), 0.0);
+        EXPECT_EQ (cleared.getHysteresis (ch).getLastMagnetisation(), held.getHysteresis (ch).getLastMagnetisation());
+    }
+
+    juce::AudioBuffer<float> fromHeld (2, 4 * blockSize), fromCleared (2, 4 * blockSize);
+    fromHeld.clear();
+    fromCleared.clear();
+    processInBlocks (held, fromHeld);
+    processInBlocks (cleared, fromCleared);
+
+    const auto heldPeak = fromHeld.getMagnitude (0, 0, 4 * blockSize);
+    const auto clearedPeak = fromCleared.getMagnitude (0, 0, 4 * blockSize);
+    std::cout << "[ reset    ] tail after loud noise: " << juce::Decibels::gainToDecibels (heldPeak) << " dBFS held, "
+              << juce::Decibels::gainToDecibels (clearedPeak) << " dBFS after a reset" << std::endl;
+    EXPECT_GT (heldPeak, 0.01f);
+    EXPECT_LT (clearedPeak, heldPeak * 0.1f);
+}

@@ -8,10 +8,10 @@ using namespace testhelpers;
 
 namespace
 {
-    juce::AudioBuffer<float> runWidth (juce::AudioBuffer<float> signal, float widthPosition)
+    juce::AudioBuffer<float> runWidth (juce::AudioBuffer<float> signal, float widthPosition, double sampleRate = 44100.0)
     {
         CrosstalkProcessor stage;
-        stage.prepare (2, signal.getNumSamples());
+        stage.prepare (sampleRate, 2, signal.getNumSamples());
         stage.process (signal, widthPosition);
         return signal;
     }
@@ -62,19 +62,21 @@ TEST (WidthStage, WidestDoublesTheHighSideAndKeepsTheLowBand)
     EXPECT_LT (amplitudeAt (low.getReadPointer (1), 22050, 22050, 20.0, rate), 0.04);
 }
 
-TEST (WidthStage, CrossoverScalesWithTheHostRate)
+TEST (WidthStage, CrossoverSitsAtThreeHundredHertzAtEveryRate)
 {
-    // The design is fixed at 300 Hz for 44.1 kHz. At the crossover the high band carries 1/sqrt(2)
-    // of the input, so widening a left-only sine puts half of that, inverted, into the right.
-    const std::pair<double, double> cases[] = { { 44100.0, 300.0 }, { 96000.0, 653.0612 } };
-
-    for (const auto& [rate, crossover] : cases)
+    // At the crossover the high band carries 1/sqrt(2) of the input, so widening a left-only sine
+    // puts half of that, inverted, into the right channel (at 48 kHz a crossover left at its
+    // 44.1 kHz design would give 0.338 here, at 96 kHz 0.209).
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
     {
-        EXPECT_NEAR (CrosstalkProcessor::crossoverFrequency (rate), crossover, 1e-3);
-
         const auto numSamples = static_cast<int> (rate);
-        const auto out = runWidth (leftOnly (crossover, rate, numSamples), 1.0f);
+        const double crossover = CrosstalkProcessor::crossoverFrequency;
+        const auto out = runWidth (leftOnly (crossover, rate, numSamples), 1.0f, rate);
         const auto right = amplitudeAt (out.getReadPointer (1), numSamples / 2, numSamples / 2, crossover, rate);
         EXPECT_NEAR (right, 0.5 / std::sqrt (2.0), 0.005) << rate;
+
+        // Width 0 still leaves the signal as it was: the bands sum back to the input.
+        const auto input = makeNoise (2, 8192, 0.8f);
+        EXPECT_LT (maxDifference (runWidth (input, 0.5f, rate), input), 1e-6f) << rate;
     }
 }
