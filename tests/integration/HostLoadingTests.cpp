@@ -173,6 +173,10 @@ TEST_P (HostedPluginTest, EitherPowerSwitchOffPassesTheInputBitExactDelayedByThe
 
 TEST_P (HostedPluginTest, NamesItsOneProgram)
 {
+    // JUCE's VST3 wrapper offers a program list only to plug-ins with more than one program.
+    if (GetParam() == HostedFormat::vst3)
+        GTEST_SKIP() << "a single program is not exported through VST3";
+
     EXPECT_EQ (instance().getNumPrograms(), 1);
     EXPECT_EQ (instance().getProgramName (0), "Default");
 }
