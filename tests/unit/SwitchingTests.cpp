@@ -216,37 +216,41 @@ TEST (Switching, DriveStepsRampWithoutAClick)
 //==============================================================================
 TEST (Switching, AMachineSwitchedToAgainStartsFromSilence)
 {
-    // Machine F plays noise, A takes over at 0.98 s, the input goes silent at 1.0 s and F is
-    // chosen again at 2.0 s: whatever comes out after that can only be audio F held from before.
+    // A machine plays noise, A takes over at 0.98 s, the input goes silent at 1.0 s and the first
+    // machine is chosen again at 2.0 s: whatever comes out after that can only be audio it held
+    // from before.
     for (const auto blockSize : { 64, 512 })
     {
-        SCOPED_TRACE (blockSize);
-        RuvidedorAudioProcessor processor;
-        pressMachine (processor, 5);
-        ASSERT_TRUE (prepareWithResponses (processor, rate, blockSize));
-
-        auto signal = makeNoise (2, 120000, 0.5f, 31);
-        signal.clear (48000, signal.getNumSamples() - 48000);
-
-        const auto switchToA = 47040 / blockSize * blockSize;
-        const auto switchToF = 96000 / blockSize * blockSize;
-
-        for (int start = 0; start < signal.getNumSamples(); start += blockSize)
+        for (const auto key : { 1, 2, 3, 4, 5 })
         {
-            if (start == switchToA)
-                pressMachine (processor, 0);
+            SCOPED_TRACE ("block " + juce::String (blockSize) + ", key " + juce::String (key));
+            RuvidedorAudioProcessor processor;
+            pressMachine (processor, key);
+            ASSERT_TRUE (prepareWithResponses (processor, rate, blockSize));
 
-            if (start == switchToF)
-                pressMachine (processor, 5);
+            auto signal = makeNoise (2, 120000, 0.5f, 31);
+            signal.clear (48000, signal.getNumSamples() - 48000);
 
-            juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, juce::jmin (blockSize, signal.getNumSamples() - start));
+            const auto switchToA = 47040 / blockSize * blockSize;
+            const auto switchBack = 96000 / blockSize * blockSize;
             juce::MidiBuffer midi;
-            processor.processBlock (block, midi);
-        }
 
-        const auto burst = toDb (signal.getMagnitude (switchToF, signal.getNumSamples() - switchToF));
-        std::cout << "[ stale    ] block " << blockSize << ": " << burst << " dBFS after switching back" << std::endl;
-        EXPECT_LT (burst, -80.0);
+            for (int start = 0; start < signal.getNumSamples(); start += blockSize)
+            {
+                if (start == switchToA)
+                    pressMachine (processor, 0);
+
+                if (start == switchBack)
+                    pressMachine (processor, key);
+
+                juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, juce::jmin (blockSize, signal.getNumSamples() - start));
+                processor.processBlock (block, midi);
+            }
+
+            const auto burst = toDb (signal.getMagnitude (switchBack, signal.getNumSamples() - switchBack));
+            std::cout << "[ stale    ] block " << blockSize << ", key " << key << ": " << burst << " dBFS after switching back" << std::endl;
+            EXPECT_LT (burst, -80.0);
+        }
     }
 }
 
