@@ -2,6 +2,7 @@
 // the texts it shows, the modified mark, the preset row's actions and a host's restore while the
 // list is open.
 #include "editor/PresetBox.h"
+#include "editor/PresetLookAndFeel.h"
 #include "editor/RuvidedorAudioProcessorEditor.h"
 #include "helpers/EditorTestHelpers.h"
 #include "helpers/ProcessorHelpers.h"
@@ -382,4 +383,61 @@ TEST_F (PresetBoxTest, FollowsAHostRestoreWhileOpen)
 
     box.refreshMenu();
     EXPECT_EQ (box.getText(), "*");
+}
+
+namespace
+{
+    /** Pixels of an image whose colour is close to `colour`. */
+    int pixelsNear (const juce::Image& image, juce::Colour colour)
+    {
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+
+                if (std::abs (pixel.getRed() - colour.getRed()) < 40 && std::abs (pixel.getGreen() - colour.getGreen()) < 40
+                    && std::abs (pixel.getBlue() - colour.getBlue()) < 40 && pixel.getAlpha() > 200)
+                    ++count;
+            }
+
+        return count;
+    }
+
+    juce::Image drawMenuItem (PresetLookAndFeel& look, bool highlighted, juce::Colour askedFor)
+    {
+        juce::Image image (juce::Image::ARGB, 240, 40, true);
+        juce::Graphics g (image);
+        look.drawPopupMenuBackground (g, image.getWidth(), image.getHeight());
+        look.drawPopupMenuItem (g, image.getBounds(), false, true, highlighted, false, false, "Warm Tape", {}, nullptr, &askedFor);
+        return image;
+    }
+} // namespace
+
+// The menu is black with square corners; an entry's text is orange-red whatever colour the menu
+// asks for, and takes the highlight colours while highlighted.
+TEST (PresetLook, MenuIsBlackWithOrangeRedEntries)
+{
+    PresetLookAndFeel look;
+    const auto plain = drawMenuItem (look, false, juce::Colours::blue);
+
+    // Square corners: even the corner pixels are (all but) fully covered.
+    for (const auto corner : { juce::Point<int> (0, 0), { 239, 0 }, { 0, 39 }, { 239, 39 } })
+    {
+        const auto pixel = plain.getPixelAt (corner.x, corner.y);
+        EXPECT_GE (pixel.getAlpha(), 0xf0) << corner.toString();
+        EXPECT_EQ (pixel.getRed() + pixel.getGreen() + pixel.getBlue(), 0) << corner.toString();
+    }
+
+    EXPECT_GT (pixelsNear (plain, juce::Colours::orangered), 40);
+    EXPECT_EQ (pixelsNear (plain, juce::Colours::blue), 0);
+
+    const auto highlighted = drawMenuItem (look, true, juce::Colours::blue);
+    const auto highlight = look.findColour (juce::PopupMenu::highlightedBackgroundColourId);
+    EXPECT_EQ (highlighted.getPixelAt (2, 2), highlight);
+    EXPECT_EQ (pixelsNear (highlighted, juce::Colours::orangered), 0);
+
+    juce::ComboBox box;
+    EXPECT_FLOAT_EQ (look.getComboBoxFont (box).getHeight(), PresetLookAndFeel::boxFontHeight);
 }
