@@ -241,20 +241,43 @@ def draw_display(panel):
     panel.stroke([(glass.x + 6, glass.y + glass.h + 0.5), (glass.x + glass.w - 6, glass.y + glass.h + 0.5)], 1.2, (255, 255, 255), 0.12)
 
 
-def draw_fader_slot(panel, bounds, frame_height):
+# Each fader's printed scale: (position along the travel, 0 = bottom .. 1 = top, text). The
+# faders map their parameter's range linearly onto the travel, so a value v of a range lo..hi sits
+# at (v - lo) / (hi - lo). The sample-rate fader's top is the host's rate, which the panel cannot
+# know: it is marked MIN and MAX, and its value label shows the rate.
+FADER_SCALES = {
+    "bitrateFaderStrip": [(0.0, "4"), (0.25, "9"), (0.5, "14"), (0.75, "19"), (1.0, "24")],
+    "sampleRatioFaderStrip": [(0.0, "MIN"), (1.0, "MAX")],
+    "shiftFaderStrip": [(0.0, "-24"), (0.25, "-12"), (0.5, "0"), (0.75, "+12"), (1.0, "+24")],
+    "driveFaderStrip": [(0.0, "0"), (1 / 3, "0.7"), (2 / 3, "1.4"), (1.0, "2.1")],
+    "widthFaderStrip": [(0.0, "-1"), (0.25, "-0.5"), (0.5, "0"), (0.75, "+0.5"), (1.0, "+1")],
+}
+
+
+def scale_ticks(marks):
+    """Long ticks at the marks and short ones between them: ten steps along the travel at least."""
+    positions = [position for position, _ in marks]
+    ticks = [(position, True) for position in positions]
+    for low, high in zip(positions, positions[1:]):
+        between = max(1, round(10 * (high - low)) - 1) if len(positions) == 2 else 1
+        for i in range(1, between + 1):
+            ticks.append((low + (high - low) * i / (between + 1), False))
+    return sorted(ticks)
+
+
+def draw_fader_slot(panel, bounds, frame_height, marks):
     cx = bounds.x + bounds.w / 2
     bottom, top = controls.fader_travel(frame_height)
     y0, y1 = bounds.y + top - 18, bounds.y + bottom + 18
     panel.recess(Rect(cx - 6, y0, 12, y1 - y0), 6, depth=4.0, floor=0.85)
     number_font = narrow_font(15)
-    for i in range(11):
-        y = bounds.y + bottom + (top - bottom) * i / 10
-        long = i % 5 == 0
+    for position, long in scale_ticks(marks):
+        y = bounds.y + bottom + (top - bottom) * position
         length = 16 if long else 10
         panel.stroke([(cx - 54 - length, y), (cx - 54, y)], 2.0 if long else 1.4)
         panel.stroke([(cx + 54, y), (cx + 54 + length, y)], 2.0 if long else 1.4)
-        if i % 2 == 0:
-            panel.text((cx - 76, y), str(i), number_font, colour=LEGEND_DIM, anchor="rm")
+    for position, text in marks:
+        panel.text((cx - 76, bounds.y + bottom + (top - bottom) * position), text, number_font, colour=LEGEND_DIM, anchor="rm")
 
 
 def knob_centre(bounds):
@@ -445,8 +468,8 @@ def render_background():
     draw_logo_plate(panel)
     draw_maker_logo(panel)
     draw_display(panel)
-    for _, _, bounds, _, frame_height in layout.FADERS:
-        draw_fader_slot(panel, bounds, frame_height)
+    for name, _, bounds, _, frame_height in layout.FADERS:
+        draw_fader_slot(panel, bounds, frame_height, FADER_SCALES[name])
     draw_machine_row(panel)
     draw_lower_left(panel)
     draw_vents(panel)

@@ -188,6 +188,23 @@ class PictureTests(unittest.TestCase):
                 self.assertGreater(r, 2 * b)
                 self.assertLess(r, 110, "too bright behind the red-orange value text")
 
+    def test_each_fader_prints_a_scale_of_its_own(self):
+        # The printed numbers left of each slot, as a mask of legend-coloured pixels: one scale
+        # copied onto all five faders gives five equal masks.
+        panel = np.asarray(Image.open(os.path.join(artwork_dir(), "backgroundPanel.png")).convert("L"), np.float32)
+        masks = {}
+        for _, caption, bounds, _, _ in layout.FADERS:
+            cx = int(bounds.x + bounds.w / 2)
+            region = panel[bounds.y : bounds.y + bounds.h, cx - 120 : cx - 72]
+            masks[caption] = region > 110
+            with self.subTest(fader=caption):
+                self.assertGreater(masks[caption].sum(), 100, "no scale printed")
+        captions = list(masks)
+        for i, first in enumerate(captions):
+            for second in captions[i + 1 :]:
+                with self.subTest(first=first, second=second):
+                    self.assertGreater(np.count_nonzero(masks[first] != masks[second]), 100)
+
 
 class FontTests(unittest.TestCase):
     @classmethod

@@ -37,6 +37,10 @@ public:
     /** Shows the slider's new value text, without notification. */
     void sliderValueChanged (juce::Slider*) override;
 
+    /** Shows the slider's current value text. The owner calls it once the slider is bound, since
+        binding a slider that already stands at its parameter's value is no change to follow. */
+    void showSliderValue();
+
     /** The label child that shows and edits the text. */
     juce::Label& getLabel() noexcept
     {
@@ -46,8 +50,6 @@ public:
 private:
     /** Takes the typed text as the slider's new value. */
     void applyTypedValue();
-
-    void showSliderValue();
 
     juce::Slider& slider;
     juce::Label label;

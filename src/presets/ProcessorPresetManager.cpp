@@ -199,7 +199,8 @@ bool ProcessorPresetManager::deletePresetAt (int index)
 
     const auto file = presetFiles.getReference (index);
 
-    if (! file.existsAsFile() || ! file.deleteFile())
+    // To the desktop's trash where there is one, so that a mis-click can be undone.
+    if (! file.existsAsFile() || ! (file.moveToTrash() || file.deleteFile()))
         return false;
 
     valueTreeState.state.setProperty (presetModifiedId, false, nullptr);

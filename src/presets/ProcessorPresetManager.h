@@ -62,7 +62,8 @@ public:
         returns, or when the dialog answers. Message thread. */
     bool loadPresetAt (int index, std::function<void (bool loaded)> onFinished = {});
 
-    /** Deletes presetFiles[index] if it exists as a file, then clears the modified flag and the
+    /** Deletes presetFiles[index] if it exists as a file (moving it to the desktop's trash where
+        the user has one, removing it otherwise), then clears the modified flag and the
         current preset's name. With no selection (-1), an index past the list or a file that has
         gone, nothing is touched. Returns whether a file was deleted. Message thread. */
     bool deletePresetAt (int index);

@@ -488,12 +488,8 @@ void RuvidedorAudioProcessor::setStateInformation (const void* data, int sizeInB
 //==============================================================================
 juce::AudioProcessorEditor* RuvidedorAudioProcessor::createEditor()
 {
-    // The generic editor stands in until the bitmap-skinned editor joins.
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+    if (editorFactory != nullptr)
+        return editorFactory (*this);
 
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new RuvidedorAudioProcessor();
+    return new juce::GenericAudioProcessorEditor (*this);
 }

@@ -59,6 +59,17 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
     //==============================================================================
+    /** Builds an editor for a processor; the caller owns it. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (RuvidedorAudioProcessor&);
+
+    /** Sets what createEditor() builds. The plug-in's entry point installs the panel editor;
+        without one (tests and tools that link the core alone) the processor offers JUCE's
+        generic editor, so the core does not depend on the editor's code. Message thread. */
+    void setEditorFactory (EditorFactory factory) noexcept
+    {
+        editorFactory = factory;
+    }
+
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override
     {
@@ -204,6 +215,8 @@ private:
 
     int preparedBlockSize = 0;
     bool isPrepared = false;
+
+    EditorFactory editorFactory = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RuvidedorAudioProcessor)
 };

@@ -1,5 +1,7 @@
-// The plug-in's editor opened and closed by the host while another thread processes audio, as a
-// DAW does when the user opens the plug-in window during playback. Needs a display (Xvfb in CI).
+// The plug-in's editor opened, resized and closed by the host while another thread processes
+// audio, as a DAW does when the user opens the plug-in window during playback. The first opening
+// has the panel's default size; a size the host sets is what the next opening brings back, which
+// only the plug-in's own editor can remember. Needs a display (Xvfb in CI).
 #include "helpers/SignalStats.h"
 #include "integration/HostedPluginTest.h"
 
@@ -18,6 +20,9 @@ TEST_P (HostEditorTest, OpensAndClosesWhileAudioIsProcessed)
 {
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display: run under xvfb-run";
+
+    // The editor's remembered size lives in the test run's HOME; each format starts afresh.
+    juce::File ("~/.config/Vantrel3/Vantrel3.settings").deleteFile();
 
     instance().prepareToPlay (defaultRate, defaultBlock);
 
@@ -51,8 +56,14 @@ TEST_P (HostEditorTest, OpensAndClosesWhileAudioIsProcessed)
         pumpMessages (500);
 
         EXPECT_TRUE (editor->isOnDesktop());
-        EXPECT_GT (editor->getWidth(), 0);
-        EXPECT_GT (editor->getHeight(), 0);
+        const juce::Rectangle<int> expected (0, 0, round == 0 ? 957 : 1435, round == 0 ? 761 : 1141);
+        EXPECT_EQ (editor->getLocalBounds(), expected) << "the plug-in's own editor opens at its remembered size";
+
+        // Three quarters of the base size, as a host's window frame would ask.
+        editor->setSize (1435, 1141);
+        pumpMessages (300);
+        EXPECT_EQ (editor->getWidth(), 1435);
+        EXPECT_EQ (editor->getHeight(), 1141);
 
         editor.reset();
         pumpMessages (100);
