@@ -23,7 +23,10 @@ TapeProcessor::TapeProcessor()
 void TapeProcessor::prepare (double sampleRate, int maximumBlockSize)
 {
     for (auto* machine : machineTable)
+    {
+        machine->setOversampling (oversamplingIndex);
         machine->prepare (sampleRate, maximumBlockSize);
+    }
 
     previousIndex = selectedIndex;
     switchBuffer.setSize (2, maximumBlockSize);
@@ -31,10 +34,16 @@ void TapeProcessor::prepare (double sampleRate, int maximumBlockSize)
     dcBlocker.prepare (sampleRate);
 }
 
+void TapeProcessor::setOversamplingIndex (int index)
+{
+    jassert (juce::isPositiveAndBelow (index, 5));
+    oversamplingIndex = juce::jlimit (0, 4, index);
+}
+
 void TapeProcessor::applyBlockSettings() noexcept
 {
     for (auto* machine : machineTable)
-        machine->setOversampling (1);
+        machine->setOversampling (oversamplingIndex);
 
     for (auto* machine : machineTable)
         machine->setSolver (4);
