@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P (Arguments,
         UsageCase { join (demo, { "--jobs", "two" }), "--jobs two" },
         UsageCase { join (demo, { "--preset", "No Such Preset" }), "no such preset" },
         UsageCase { join (demo, { "--preset", "missing.rcp" }), "no such file" },
-        UsageCase { { "--bits", "24" }, "no input" }));
+        UsageCase { { "--bits", "24" }, "no input" },
+        UsageCase { { "--demo", "0.3", "--format", "flac" }, "-o out.wav does not name a FLAC file" }));
 
 TEST_F (RenderProgram, MissingOutputIsBadUsage)
 {

@@ -10,9 +10,14 @@
 
 namespace
 {
-    /** The format a file's extension names, as chooseFormat knows it ("" when none). */
+    /** The format a file's extension names ("" when none). */
     juce::String formatOfName (const juce::File& file)
     {
+        const auto extension = file.getFileExtension().toLowerCase();
+
+        if (extension == ".ogg")
+            return "ogg";
+
         return AudioFileIO::isAudioFileName (file) ? AudioFileIO::chooseFormat ({}, file, file) : juce::String();
     }
 
@@ -35,10 +40,26 @@ juce::String RenderPlan::makeJobs (const RenderOptions& options, std::vector<Ren
 {
     jobs.clear();
 
+    // A named output file keeps its name, so its extension must not promise another format.
+    auto checkName = [] (const juce::File& output, const juce::String& format) -> juce::String
+    {
+        const auto named = formatOfName (output);
+
+        if (named.isEmpty() || named == format)
+            return {};
+
+        return "-o " + RenderPlan::displayPath (output) + " does not name a " + format.toUpperCase()
+               + " file (Ogg Vorbis is read, not written; --format chooses wav, flac or aiff)";
+    };
+
     if (options.inputs.isEmpty())
     {
         auto output = options.output.isDirectory() ? options.output.getChildFile ("demo.wav") : options.output;
         const auto format = AudioFileIO::chooseFormat (options.format, output, {});
+
+        if (const auto problem = checkName (output, format); problem.isNotEmpty())
+            return problem;
+
         jobs.push_back ({ {}, output, format, {}, output.exists() && ! options.force });
         return {};
     }
@@ -49,6 +70,10 @@ juce::String RenderPlan::makeJobs (const RenderOptions& options, std::vector<Ren
     if (! outputIsFolder)
     {
         const auto format = AudioFileIO::chooseFormat (options.format, options.output, first);
+
+        if (const auto problem = checkName (options.output, format); problem.isNotEmpty())
+            return problem;
+
         jobs.push_back ({ first, options.output, format, {}, false });
     }
     else
