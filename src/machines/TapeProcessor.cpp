@@ -23,7 +23,10 @@ TapeProcessor::TapeProcessor()
 void TapeProcessor::prepare (double sampleRate, int maximumBlockSize)
 {
     for (auto* machine : machineTable)
+    {
+        machine->setOversampling (oversamplingIndex);
         machine->prepare (sampleRate, maximumBlockSize);
+    }
 
     previousIndex = selectedIndex;
     incomingIndex = -1;
@@ -34,6 +37,12 @@ void TapeProcessor::prepare (double sampleRate, int maximumBlockSize)
     switchBuffer.setSize (2, maximumBlockSize);
 
     dcBlocker.prepare (sampleRate);
+}
+
+void TapeProcessor::setOversamplingIndex (int index)
+{
+    jassert (juce::isPositiveAndBelow (index, 5));
+    oversamplingIndex = juce::jlimit (0, 4, index);
 }
 
 void TapeProcessor::applyBlockSettings() noexcept

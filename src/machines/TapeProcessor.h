@@ -41,7 +41,11 @@ public:
         block on, without a cross-fade. Never called while audio runs. */
     void prepare (double sampleRate, int maximumBlockSize);
 
-    /** Gives every machine its block settings (2x oversampling, 4 solver iterations).
+    /** Chooses the machines' oversampling (0..4, factor 2^index; 1, that is 2x, unless told).
+        Message thread, before prepare: prepare hands it to every machine first. */
+    void setOversamplingIndex (int index);
+
+    /** Gives every machine its block settings (the chosen oversampling, 4 solver iterations).
         Audio thread, every block, whether or not the machine section is on. */
     void applyBlockSettings() noexcept;
 

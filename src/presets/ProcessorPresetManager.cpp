@@ -1,5 +1,6 @@
 #include "presets/ProcessorPresetManager.h"
 
+#include "presets/FactoryPresetBank.h"
 #include "presets/NativePresetFileDialogs.h"
 
 #include <limits>
@@ -74,6 +75,17 @@ namespace
     }
 } // namespace
 
+/** Orders preset files by their path below the preset folder, ignoring case. */
+struct ProcessorPresetManager::FileNameOrder
+{
+    const juce::File& root;
+
+    int compareElements (const juce::File& a, const juce::File& b) const
+    {
+        return a.getRelativePathFrom (root).compareIgnoreCase (b.getRelativePathFrom (root));
+    }
+};
+
 //==============================================================================
 ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorToUse, juce::AudioProcessorValueTreeState& stateToUse)
     : processor (processorToUse)
@@ -91,6 +103,47 @@ ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorT
 
     if (! factoryPreset.existsAsFile())
         savePresetInternal (nullptr, factoryPreset);
+
+    writeMissingFactoryPresets();
+}
+
+void ProcessorPresetManager::writeMissingFactoryPresets() const
+{
+    const auto folder = getFactoryFolder();
+
+    for (int i = 0; i < FactoryPresetBank::getNumPresets(); ++i)
+    {
+        const auto preset = FactoryPresetBank::getPreset (i);
+        const auto file = folder.getChildFile (juce::String::fromUTF8 (preset.name) + presetExtension);
+
+        // Anything already there (a user's edited copy, even a folder of that name) stays.
+        if (file.exists())
+            continue;
+
+        folder.createDirectory();
+        replaceFileContent (file, juce::MemoryBlock (preset.data, static_cast<size_t> (preset.size)));
+    }
+}
+
+juce::File ProcessorPresetManager::getFactoryFolder() const
+{
+    return presetFolder.getChildFile ("Factory");
+}
+
+juce::Array<juce::File> ProcessorPresetManager::findPresetFiles() const
+{
+    auto files = presetFolder.findChildFiles (juce::File::findFiles, true, "*" + presetExtension);
+
+    // Only the extension counts; a folder tree walk does not sort.
+    FileNameOrder order { presetFolder };
+    files.sort (order);
+    return files;
+}
+
+juce::String ProcessorPresetManager::getPresetName (const juce::File& file) const
+{
+    const auto relative = file.getRelativePathFrom (presetFolder).replaceCharacter ('\\', '/');
+    return relative.endsWithIgnoreCase (presetExtension) ? relative.dropLastCharacters (presetExtension.length()) : relative;
 }
 
 ProcessorPresetManager::~ProcessorPresetManager() = default;

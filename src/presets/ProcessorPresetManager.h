@@ -16,7 +16,7 @@
     getStateInformation, nothing before or after them, so a preset file and a state block stored by
     a host are interchangeable. Preset files live in "Corvane/Presets/Vantrel3/" under the user's
     documents folder, in sub-folders of any depth; the factory preset Default.rcp is written there
-    when it is missing.
+    when it is missing, and the presets of the factory bank into its "Factory" sub-folder.
 
     Owned by the processor, which builds it last in its constructor and destroys it first.
     Everything here runs on the message thread.
@@ -25,7 +25,9 @@ class ProcessorPresetManager
 {
 public:
     /** Prepares the preset folder, names the current preset "Default" (not modified) and writes
-        Default.rcp if it is missing. Message thread; the state tree must already exist. */
+        Default.rcp and the factory bank's presets (into "Factory") where they are missing; an
+        existing file of the same name is never touched, so a user's edits survive. Message
+        thread; the state tree must already exist. */
     ProcessorPresetManager (juce::AudioProcessor& processorToUse, juce::AudioProcessorValueTreeState& stateToUse);
 
     ~ProcessorPresetManager();
@@ -68,6 +70,17 @@ public:
         gone, nothing is touched. Returns whether a file was deleted. Message thread. */
     bool deletePresetAt (int index);
 
+    /** Every preset file in the preset folder tree, sorted by path (case-insensitive), found
+        afresh on each call. Message thread. */
+    juce::Array<juce::File> findPresetFiles() const;
+
+    /** A preset file's name as the user sees it: its path relative to the preset folder, without
+        the extension ("Factory/Dusty Sampler"). */
+    juce::String getPresetName (const juce::File& file) const;
+
+    /** The sub-folder of the preset folder that holds the factory bank. */
+    juce::File getFactoryFolder() const;
+
     /** Replaces the file dialogs (tests answer them without a display). Message thread; not while
         a dialog is open. */
     void setFileDialogs (std::unique_ptr<PresetFileDialogs> newDialogs);
@@ -96,6 +109,11 @@ public:
     const juce::String presetExtension { ".rcp" };
 
 private:
+    struct FileNameOrder;
+
+    /** Writes every factory preset whose file does not exist yet. */
+    void writeMissingFactoryPresets() const;
+
     /** Names the state after file, writes it there; puts the name and flag back if that fails. */
     bool writePresetFile (juce::ValueTree::Listener* listenerToExclude, const juce::File& file);
 

@@ -458,6 +458,13 @@ void RuvidedorAudioProcessor::runLoFiStage (juce::AudioBuffer<float>& buffer, Bi
 }
 
 //==============================================================================
+void RuvidedorAudioProcessor::setMachineOversamplingFactor (int factor)
+{
+    jassert (factor == 2 || factor == 4 || factor == 8 || factor == 16);
+    tapeProcessor.setOversamplingIndex (juce::jlimit (1, 4, juce::roundToInt (std::log2 (juce::jmax (2, factor)))));
+}
+
+//==============================================================================
 void RuvidedorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // copyState() first writes any parameter change that the value-tree state's timer has not

@@ -140,6 +140,10 @@ public:
         return tapeProcessor.areImpulseResponsesLoaded();
     }
 
+    /** Runs the machine section at 2, 4, 8 or 16 times the sample rate (2 unless told; offline
+        renders ask for more). Message thread, before prepareToPlay. */
+    void setMachineOversamplingFactor (int factor);
+
     //==============================================================================
     /** The lowest reduced sample rate in Hz, at sample ratio 0. */
     const float minimumReducedRate = 2000.0f;

@@ -5,6 +5,7 @@
 // is the test's own. The file dialogs are answered by the test through the manager's dialog seam.
 #include "helpers/ScopedTemporaryHome.h"
 #include "helpers/ScriptedPresetFileDialogs.h"
+#include "presets/FactoryPresetBank.h"
 #include "presets/ProcessorPresetManager.h"
 #include "processor/PluginProcessor.h"
 
@@ -232,6 +233,75 @@ TEST_F (PresetManagerTest, LaterStartLeavesTheFactoryPresetByteForByte)
     EXPECT_FALSE (static_cast<bool> (later.parameters->state.getProperty ("Preset_Has_Been_Modified")));
 }
 
+TEST_F (PresetManagerTest, FirstStartWritesTheFactoryBankIntoItsOwnFolder)
+{
+    const auto factoryFolder = presetFolder().getChildFile ("Factory");
+    ASSERT_EQ (manager().getFactoryFolder(), factoryFolder);
+    ASSERT_GE (FactoryPresetBank::getNumPresets(), 10);
+
+    juce::StringArray expectedNames { "Default" };
+    std::vector<juce::MemoryBlock> parameterBytes;
+
+    for (int i = 0; i < FactoryPresetBank::getNumPresets(); ++i)
+    {
+        const auto preset = FactoryPresetBank::getPreset (i);
+        const juce::String name (preset.name);
+        SCOPED_TRACE (name);
+        const auto file = factoryFolder.getChildFile (name + ".rcp");
+        ASSERT_TRUE (file.existsAsFile());
+        EXPECT_EQ (fileBytes (file), juce::MemoryBlock (preset.data, static_cast<size_t> (preset.size)));
+
+        // Each one loads as a whole state that names itself, and sounds unlike the others.
+        manager().presetFiles = { file };
+        resetEveryParameter();
+        ASSERT_TRUE (manager().loadPresetAt (0));
+        EXPECT_EQ (currentName(), name);
+        EXPECT_FALSE (isModified());
+
+        auto tree = treeOf (stateBytesOf (*processor));
+        tree.removeProperty ("Current_Selected_Preset", nullptr);
+        const auto values = bytesOf (tree);
+        EXPECT_EQ (std::count (parameterBytes.begin(), parameterBytes.end(), values), 0) << "same values as another preset";
+        parameterBytes.push_back (values);
+        expectedNames.add ("Factory/" + name);
+    }
+
+    // The preset list finds them beside Default, sorted, named by their place in the folder.
+    juce::StringArray listed;
+
+    for (const auto& file : manager().findPresetFiles())
+        listed.add (manager().getPresetName (file));
+
+    expectedNames.sortNatural();
+    listed.sortNatural();
+    EXPECT_EQ (listed, expectedNames);
+}
+
+TEST_F (PresetManagerTest, LaterStartLeavesFactoryFilesThatExistAlone)
+{
+    const auto factoryFolder = presetFolder().getChildFile ("Factory");
+    const auto edited = factoryFolder.getChildFile (juce::String (FactoryPresetBank::getPreset (0).name) + ".rcp");
+    const auto removed = factoryFolder.getChildFile (juce::String (FactoryPresetBank::getPreset (1).name) + ".rcp");
+    const auto replacedByFolder = factoryFolder.getChildFile (juce::String (FactoryPresetBank::getPreset (2).name) + ".rcp");
+
+    moveEveryParameter();
+    const auto userBytes = stateBytesOf (*processor);
+    writeBytes (edited, userBytes);
+    ASSERT_TRUE (removed.deleteFile());
+    ASSERT_TRUE (replacedByFolder.deleteFile());
+    ASSERT_TRUE (replacedByFolder.createDirectory());
+
+    RuvidedorAudioProcessor later;
+
+    EXPECT_EQ (fileBytes (edited), userBytes);
+    EXPECT_TRUE (replacedByFolder.isDirectory());
+    ASSERT_TRUE (removed.existsAsFile());
+    EXPECT_EQ (fileBytes (removed), juce::MemoryBlock (FactoryPresetBank::getPreset (1).data, static_cast<size_t> (FactoryPresetBank::getPreset (1).size)));
+
+    // Nothing else appeared: no temporary files, no second copies.
+    EXPECT_EQ (factoryFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), FactoryPresetBank::getNumPresets());
+}
+
 TEST_F (PresetManagerTest, SaveAndLoadBringBackEveryParameterAndBothProperties)
 {
     moveEveryParameter();
@@ -286,7 +356,7 @@ TEST_F (PresetManagerTest, SavingOverALongerFileLeavesNoTailAndNoTemporaryFile)
     manager().savePresetInternal (nullptr, file);
 
     EXPECT_EQ (fileBytes (file), stateBytesOf (*processor));
-    EXPECT_EQ (namesIn (presetFolder()), juce::StringArray ("Default.rcp", "Long.rcp"));
+    EXPECT_EQ (namesIn (presetFolder()), juce::StringArray ("Default.rcp", "Factory", "Long.rcp"));
 }
 
 //==============================================================================

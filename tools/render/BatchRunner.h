@@ -1,0 +1,31 @@
+#pragma once
+
+#include "RenderJob.h"
+
+#include <iosfwd>
+#include <vector>
+
+/** What a batch did, for the summary and the exit code. */
+struct BatchSummary
+{
+    int written = 0;
+    int skipped = 0;
+    int failed = 0;
+    double audioSeconds = 0.0;
+    double wallSeconds = 0.0;
+
+    /** 0 when every file was written, else 1. */
+    int exitCode() const noexcept { return skipped + failed == 0 ? 0 : 1; }
+};
+
+/**
+    Renders a batch of jobs on options.jobs worker threads, one processor per file in flight.
+    Processors are built and destroyed on the calling (message) thread; only the rendering runs
+    on the workers. One line per job goes out in the jobs' order whatever the number of workers
+    (written files to out unless quiet, skipped and failed ones to err), then the clipping notes
+    and the summary. A progress bar is drawn on err when progress is true.
+*/
+namespace BatchRunner
+{
+    BatchSummary run (const RenderOptions& options, const std::vector<RenderJob>& jobs, std::ostream& out, std::ostream& err, bool progress);
+} // namespace BatchRunner

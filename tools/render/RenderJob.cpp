@@ -1,0 +1,342 @@
+#include "RenderJob.h"
+
+#include "AudioFileIO.h"
+#include "DemoSignal.h"
+#include "processor/PluginProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace
+{
+    /** The format a file's extension names ("" when none). */
+    juce::String formatOfName (const juce::File& file)
+    {
+        const auto extension = file.getFileExtension().toLowerCase();
+
+        if (extension == ".ogg")
+            return "ogg";
+
+        return AudioFileIO::isAudioFileName (file) ? AudioFileIO::chooseFormat ({}, file, file) : juce::String();
+    }
+
+    juce::File withFormatExtension (const juce::File& file, const juce::String& format)
+    {
+        return formatOfName (file) == format ? file : file.withFileExtension (AudioFileIO::extensionOf (format));
+    }
+
+    /** Dither noise is seeded the same for every file, so an output depends only on its input. */
+    constexpr juce::int64 ditherSeed = 0x56a3e7;
+} // namespace
+
+juce::String RenderPlan::displayPath (const juce::File& file)
+{
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    return file.isAChildOf (here) ? file.getRelativePathFrom (here) : file.getFullPathName();
+}
+
+juce::String RenderPlan::makeJobs (const RenderOptions& options, std::vector<RenderJob>& jobs)
+{
+    jobs.clear();
+
+    // A named output file keeps its name, so its extension must not promise another format.
+    auto checkName = [] (const juce::File& output, const juce::String& format) -> juce::String
+    {
+        const auto named = formatOfName (output);
+
+        if (named.isEmpty() || named == format)
+            return {};
+
+        return "-o " + RenderPlan::displayPath (output) + " does not name a " + format.toUpperCase()
+               + " file (Ogg Vorbis is read, not written; --format chooses wav, flac or aiff)";
+    };
+
+    if (options.inputs.isEmpty())
+    {
+        auto output = options.output.isDirectory() ? options.output.getChildFile ("demo.wav") : options.output;
+        const auto format = AudioFileIO::chooseFormat (options.format, output, {});
+
+        if (const auto problem = checkName (output, format); problem.isNotEmpty())
+            return problem;
+
+        jobs.push_back ({ {}, output, format, {}, output.exists() && ! options.force });
+        return {};
+    }
+
+    const auto& first = options.inputs.getReference (0);
+    const auto outputIsFolder = options.output.isDirectory() || options.inputs.size() > 1 || first.isDirectory();
+
+    if (! outputIsFolder)
+    {
+        const auto format = AudioFileIO::chooseFormat (options.format, options.output, first);
+
+        if (const auto problem = checkName (options.output, format); problem.isNotEmpty())
+            return problem;
+
+        jobs.push_back ({ first, options.output, format, {}, false });
+    }
+    else
+    {
+        if (options.output.existsAsFile())
+            return "-o " + RenderPlan::displayPath (options.output) + " is a file; several inputs or a folder need an output folder";
+
+        for (const auto& input : options.inputs)
+        {
+            if (! input.isDirectory())
+            {
+                const auto format = AudioFileIO::chooseFormat (options.format, {}, input);
+                jobs.push_back ({ input, withFormatExtension (options.output.getChildFile (input.getFileName()), format), format, {}, false });
+                continue;
+            }
+
+            auto files = input.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, "*");
+            files.removeIf ([] (const juce::File& file)
+                { return ! AudioFileIO::isAudioFileName (file); });
+            std::sort (files.begin(), files.end(), [&input] (const juce::File& a, const juce::File& b)
+                { return a.getRelativePathFrom (input) < b.getRelativePathFrom (input); });
+
+            for (const auto& file : files)
+            {
+                const auto format = AudioFileIO::chooseFormat (options.format, {}, file);
+                const auto output = options.output.getChildFile (file.getRelativePathFrom (input));
+                jobs.push_back ({ file, withFormatExtension (output, format), format, {}, false });
+            }
+        }
+    }
+
+    // Inputs are never replaced, and two inputs never share an output.
+    std::map<juce::String, juce::String> inputPaths, outputOwners;
+
+    for (const auto& job : jobs)
+        inputPaths[job.input.getFullPathName()] = RenderPlan::displayPath (job.input);
+
+    for (auto& job : jobs)
+    {
+        const auto outputPath = job.output.getFullPathName();
+
+        if (inputPaths.count (outputPath) != 0)
+            job.problem = "its output " + RenderPlan::displayPath (job.output) + " would replace an input";
+        else if (const auto owner = outputOwners.find (outputPath); owner != outputOwners.end())
+            job.problem = "its output " + RenderPlan::displayPath (job.output) + " is already written from " + owner->second;
+        else if (job.output.isDirectory())
+            job.problem = "its output " + RenderPlan::displayPath (job.output) + " is a folder";
+        else
+            job.outputExists = job.output.exists() && ! options.force;
+
+        outputOwners.emplace (outputPath, RenderPlan::displayPath (job.input));
+    }
+
+    return {};
+}
+
+//==============================================================================
+PreparedRender::PreparedRender (const RenderJob& jobToRender, const RenderOptions& optionsToUse)
+    : job (jobToRender)
+    , options (optionsToUse)
+{
+    if (job.input != juce::File())
+    {
+        problem = AudioFileIO::openReader (job.input, reader);
+
+        if (problem.isNotEmpty())
+            return;
+
+        if (reader->numChannels > 2)
+        {
+            problem = "has " + juce::String (reader->numChannels) + " channels; only mono and stereo files are rendered";
+            return;
+        }
+
+        sampleRate = reader->sampleRate;
+        numChannels = static_cast<int> (reader->numChannels);
+        inputLength = reader->lengthInSamples;
+        bits = AudioFileIO::chooseBits (options.bits, job.format, static_cast<int> (reader->bitsPerSample), reader->usesFloatingPointData);
+    }
+    else
+    {
+        sampleRate = options.demoRate;
+        demoSignal = DemoSignal::make (sampleRate, options.demoSeconds);
+        inputLength = demoSignal.getNumSamples();
+        bits = AudioFileIO::chooseBits (options.bits, job.format, 24, false);
+    }
+
+    if (bits == 0)
+    {
+        problem = job.format.toUpperCase() + " cannot hold 32-bit float samples";
+        return;
+    }
+
+    processor = std::make_unique<RuvidedorAudioProcessor>();
+    const auto layout = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    processor->setBusesLayout ({ { layout }, { layout } });
+    processor->setNonRealtime (true);
+    processor->setMachineOversamplingFactor (options.oversampling);
+
+    // The sample ratio's text is in Hz at the file's own rate.
+    processor->setRateAndBufferSizeDetails (sampleRate, options.blockSize);
+
+    if (options.presetFile != juce::File())
+    {
+        juce::MemoryBlock bytes;
+        options.presetFile.loadFileAsData (bytes);
+        processor->setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
+    }
+
+    auto& state = *processor->parameters;
+
+    for (const auto& setting : options.settings)
+    {
+        juce::Array<ParameterSettings::Value> values;
+        ParameterSettings::Value value;
+        problem = setting.isMachine ? ParameterSettings::parseMachine (state, setting.text, values)
+                                    : ParameterSettings::parseAssignment (state, setting.text, value);
+
+        if (problem.isNotEmpty())
+            return;
+
+        if (! setting.isMachine)
+            values.add (value);
+
+        for (const auto& v : values)
+            ParameterSettings::apply (v);
+    }
+
+    for (const auto& change : options.changes)
+    {
+        Change timed;
+        timed.sample = static_cast<juce::int64> (std::floor (change.seconds * sampleRate));
+        problem = ParameterSettings::parseAssignment (state, change.assignment, timed.value);
+
+        if (problem.isNotEmpty())
+            return;
+
+        changes.push_back (timed);
+    }
+
+    std::stable_sort (changes.begin(), changes.end(), [] (const Change& a, const Change& b)
+        { return a.sample < b.sample; });
+
+    if (! job.output.getParentDirectory().createDirectory())
+        problem = "cannot create the folder " + RenderPlan::displayPath (job.output.getParentDirectory());
+}
+
+PreparedRender::~PreparedRender() = default;
+
+bool PreparedRender::waitForMachineResponses()
+{
+    // The responses load on background threads and are taken up by a prepare; preparing again
+    // between polls until all are in use keeps the output independent of the loaders' timing.
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+
+    while (! processor->areMachineResponsesLoaded())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+
+        juce::Thread::sleep (5);
+        processor->prepareToPlay (sampleRate, options.blockSize);
+    }
+
+    return true;
+}
+
+void PreparedRender::fillInput (juce::AudioBuffer<float>& buffer, juce::int64 start, int numSamples)
+{
+    buffer.clear();
+    const auto available = static_cast<int> (std::clamp (inputLength - start, juce::int64 { 0 }, static_cast<juce::int64> (numSamples)));
+
+    if (available <= 0)
+        return;
+
+    if (reader != nullptr)
+    {
+        reader->read (&buffer, 0, available, start, true, true);
+        return;
+    }
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        buffer.copyFrom (ch, 0, demoSignal, ch, static_cast<int> (start), available);
+}
+
+JobResult PreparedRender::run()
+{
+    JobResult result;
+    jassert (problem.isEmpty());
+
+    processor->prepareToPlay (sampleRate, options.blockSize);
+
+    if (! waitForMachineResponses())
+    {
+        result.message = "the machine impulse responses did not load";
+        return result;
+    }
+
+    const auto latency = options.compensateLatency ? static_cast<juce::int64> (processor->getLatencySamples()) : 0;
+    const auto tail = static_cast<juce::int64> (std::ceil (options.tailSeconds * sampleRate));
+    const auto outputLength = inputLength + tail;
+    const auto processedLength = outputLength + latency;
+
+    // Written beside the output and renamed once complete, so no partial file ever carries the
+    // output's name; a leftover temporary file (not an audio extension) is never taken as input.
+    const auto folder = job.output.getParentDirectory();
+    const juce::TemporaryFile temporary (job.output, folder.getNonexistentChildFile ("." + job.output.getFileName() + ".rendering", ".tmp", false));
+
+    juce::String writeProblem;
+    auto writer = AudioFileIO::createWriter (temporary.getFile(), job.format, sampleRate, numChannels, bits, writeProblem);
+
+    if (writer == nullptr)
+    {
+        result.message = writeProblem;
+        return result;
+    }
+
+    AudioFileIO::OutputConditioner conditioner (bits, ditherSeed);
+    juce::AudioBuffer<float> buffer (numChannels, options.blockSize);
+    juce::MidiBuffer midi;
+    size_t nextChange = 0;
+
+    for (juce::int64 position = 0; position < processedLength; position += options.blockSize)
+    {
+        const auto length = static_cast<int> (std::min (static_cast<juce::int64> (options.blockSize), processedLength - position));
+        fillInput (buffer, position, length);
+
+        // A change takes effect at the start of the block that holds its time.
+        while (nextChange < changes.size() && changes[nextChange].sample < position + length)
+            ParameterSettings::apply (changes[nextChange++].value);
+
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, length);
+        processor->processBlock (block, midi);
+
+        // Output sample n is processed sample n + latency.
+        const auto skip = static_cast<int> (std::clamp (latency - position, juce::int64 { 0 }, static_cast<juce::int64> (length)));
+        const auto keep = static_cast<int> (std::clamp (outputLength - (position + skip - latency), juce::int64 { 0 }, static_cast<juce::int64> (length - skip)));
+
+        if (keep <= 0)
+            continue;
+
+        juce::AudioBuffer<float> kept (buffer.getArrayOfWritePointers(), numChannels, skip, keep);
+        conditioner.process (kept, keep);
+
+        if (! writer->writeFromAudioSampleBuffer (kept, 0, keep))
+        {
+            result.message = "cannot write " + RenderPlan::displayPath (temporary.getFile());
+            return result;
+        }
+    }
+
+    processor->releaseResources();
+    writer.reset();
+
+    if (temporary.getFile().getSize() <= 0 || ! temporary.overwriteTargetFileWithTemporary())
+    {
+        result.message = "cannot write " + RenderPlan::displayPath (job.output);
+        return result;
+    }
+
+    result.status = JobResult::Status::written;
+    result.audioSeconds = static_cast<double> (outputLength) / sampleRate;
+    result.clippedSamples = conditioner.getClippedSamples();
+    result.message = "wrote " + RenderPlan::displayPath (job.output);
+    return result;
+}
