@@ -21,7 +21,10 @@ namespace hysteresis_kernel
 {
     namespace
     {
+        using Pair = double __attribute__ ((vector_size (16)));
         using PairBits = std::int64_t __attribute__ ((vector_size (16)));
+        using Quad = double __attribute__ ((vector_size (32)));
+        using QuadBits = std::int64_t __attribute__ ((vector_size (32)));
 
         template <typename Mask, typename V>
         inline V select (Mask mask, V ifTrue, V ifFalse) noexcept
@@ -44,6 +47,34 @@ namespace hysteresis_kernel
         {
             return (mask[0] | mask[1]) != 0;
         }
+
+        inline bool anyTrue (QuadBits mask) noexcept
+        {
+            return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+        }
+
+        // Two sets of lanes side by side in one register twice as wide: one channel's double
+        // becomes a pair, both channels' pair a quad.
+        template <typename V>
+        struct Widened;
+
+        template <>
+        struct Widened<double>
+        {
+            using Type = Pair;
+            static Pair join (double low, double high) noexcept { return Pair { low, high }; }
+            static double low (Pair w) noexcept { return w[0]; }
+            static double high (Pair w) noexcept { return w[1]; }
+        };
+
+        template <>
+        struct Widened<Pair>
+        {
+            using Type = Quad;
+            static Quad join (Pair low, Pair high) noexcept { return __builtin_shufflevector (low, high, 0, 1, 2, 3); }
+            static Pair low (Quad w) noexcept { return __builtin_shufflevector (w, w, 0, 1); }
+            static Pair high (Quad w) noexcept { return __builtin_shufflevector (w, w, 2, 3); }
+        };
 
         template <typename V>
         inline V splat (double x) noexcept
@@ -110,6 +141,39 @@ namespace hysteresis_kernel
                 k.irreversibleFraction * dH,
                 k.reversibleSlope * dH,
                 k.curvatureTerm * dH };
+        }
+
+        template <typename V, typename W = typename Widened<V>::Type>
+        inline Constants<W> widen (const Constants<V>& k) noexcept
+        {
+            auto twice = [] (V x)
+            { return Widened<V>::join (x, x); };
+            return { twice (k.saturationLevel),
+                twice (k.inverseShape),
+                twice (k.couplingOverShape),
+                twice (k.coupling),
+                twice (k.pinningIrreversible),
+                twice (k.irreversibleFraction),
+                twice (k.slopeScaleCoupled),
+                twice (k.reversibleSlope),
+                twice (k.reversibleSlopeCoupled),
+                twice (k.curvatureTerm),
+                twice (k.curvatureTermCoupled),
+                twice (k.step) };
+        }
+
+        template <typename V, typename W = typename Widened<V>::Type>
+        inline SampleTerms<W> join (const SampleTerms<V>& low, const SampleTerms<V>& high) noexcept
+        {
+            auto both = [] (V a, V b)
+            { return Widened<V>::join (a, b); };
+            return { both (low.fieldOverShape, high.fieldOverShape),
+                both (low.anchor, high.anchor),
+                both (low.fieldRate, high.fieldRate),
+                both (low.signedPinning, high.signedPinning),
+                both (low.irreversibleRate, high.irreversibleRate),
+                both (low.reversibleRate, high.reversibleRate),
+                both (low.curvatureRate, high.curvatureRate) };
         }
 
         // Lambert's continued fraction for tanh, cut after twelve terms: tanh Q = Q lower (Q^2) /
@@ -194,6 +258,22 @@ namespace hysteresis_kernel
             V scaledRate; // dM/dt * denominator
             V irreversibleRate; // (1 - c) delta_M dH
         };
+
+        /** The low or high half of an evaluation made in a widened register. */
+        template <typename V, typename W>
+        inline Evaluation<V> half (const Evaluation<W>& e, bool high) noexcept
+        {
+            auto pick = [high] (W x)
+            { return high ? Widened<V>::high (x) : Widened<V>::low (x); };
+            return { pick (e.gap),
+                pick (e.langevinSlope),
+                pick (e.curvature),
+                pick (e.irreversibleDenominator),
+                pick (e.couplingDenominator),
+                pick (e.denominator),
+                pick (e.scaledRate),
+                pick (e.irreversibleRate) };
+        }
 
         template <typename V>
         inline Evaluation<V> evaluate (const Constants<V>& k, const SampleTerms<V>& s, V M) noexcept
@@ -281,14 +361,17 @@ namespace hysteresis_kernel
         template <typename V>
         inline V solve (const Constants<V>& k, V lastM, const SampleTerms<V>& lastTerms, const SampleTerms<V>& terms, int iterations) noexcept
         {
-            const auto last = evaluate (k, lastTerms, lastM);
+            // The previous sample's rate and the first iteration both evaluate the model at the
+            // previous magnetisation: they run side by side in one register twice as wide.
+            const auto both = evaluate (widen (k), join (lastTerms, terms), Widened<V>::join (lastM, lastM));
+            const auto last = half<V> (both, false);
             const auto lastSlope = last.scaledRate / last.denominator;
             const auto offset = mulAdd (k.step, lastSlope, lastM);
             auto M = lastM;
 
             for (int i = 0; i < iterations; ++i)
             {
-                const auto e = evaluate (k, terms, M);
+                const auto e = i == 0 ? half<V> (both, true) : evaluate (k, terms, M);
 
                 // The derivative of f over the denominator squared. With gap' = (M_s/a) alpha L' - 1
                 // and irreversibleDenominator + alpha gap = +-(1 - c) k, the irreversible part's
@@ -324,8 +407,6 @@ namespace hysteresis_kernel
         {
             return select ((M >= -limit) & (M <= limit), M, splat<V> (0.0));
         }
-
-        using Pair = double __attribute__ ((vector_size (16)));
 
         template <typename V>
         inline SampleTerms<V> termsFor (const Constants<V>& k, V H, V dH) noexcept

@@ -14,7 +14,10 @@ namespace hysteresis_kernel
     template <typename V>
     inline V mulAdd (V a, V b, V c) noexcept
     {
-        return reinterpret_cast<V> (_mm_fmadd_pd (reinterpret_cast<__m128d> (a), reinterpret_cast<__m128d> (b), reinterpret_cast<__m128d> (c)));
+        if constexpr (sizeof (V) == 32)
+            return reinterpret_cast<V> (_mm256_fmadd_pd (reinterpret_cast<__m256d> (a), reinterpret_cast<__m256d> (b), reinterpret_cast<__m256d> (c)));
+        else
+            return reinterpret_cast<V> (_mm_fmadd_pd (reinterpret_cast<__m128d> (a), reinterpret_cast<__m128d> (b), reinterpret_cast<__m128d> (c)));
     }
 } // namespace hysteresis_kernel
 
