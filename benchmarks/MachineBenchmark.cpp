@@ -190,7 +190,9 @@ namespace
 
     /** What one processor adds to the resident memory once constructed, prepared (48 kHz,
         block 512, stereo) and with every machine response loaded, without its editor: the
-        average over a few instances, so one-off costs shared by all instances count once. */
+        average over a few instances, so one-off costs shared by all instances count once. Read it
+        from a run of its own (--benchmark_filter=Memory): memory the other cases freed would be
+        reused by the counted instances. */
     void BM_MemoryPerInstance (benchmark::State& state)
     {
         constexpr int instances = 4;
@@ -199,12 +201,12 @@ namespace
         for (auto _ : state)
         {
             state.PauseTiming();
-            {
-                // A first instance brings in what every instance shares (JUCE's singletons,
-                // code pages, the allocator's arenas).
-                RuvidedorAudioProcessor warmUp;
-                prepareWithResponses (warmUp);
-            }
+
+            // A first instance, alive throughout, brings in what every instance shares (JUCE's
+            // singletons, code pages, the allocator's arenas); memory freed before the count would
+            // be reused by the counted instances and hide their cost.
+            RuvidedorAudioProcessor warmUp;
+            prepareWithResponses (warmUp);
 
             const auto before = residentBytes();
             std::vector<std::unique_ptr<RuvidedorAudioProcessor>> processors;
