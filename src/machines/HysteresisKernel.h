@@ -10,7 +10,8 @@
 // here has internal linkage so the two builds can never be mixed up by the linker.
 //
 // Before including it, a translation unit defines, in namespace hysteresis_kernel, the function
-// template mulAdd (a, b, c) = a * b + c for double and Pair, rounded once or twice.
+// template mulAdd (a, b, c) = a * b + c for double and for vectors of 2 and 4 doubles, rounded
+// once or twice.
 
 #include "machines/HysteresisProcessing.h"
 
