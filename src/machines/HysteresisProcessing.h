@@ -2,6 +2,37 @@
 
 #include <cstddef>
 
+/** The model's constants as the per-sample arithmetic uses them: products and quotients of the
+    model settings, formed once when a setting or the rate changes. */
+struct HysteresisConstants
+{
+    double saturationLevel, inverseShape, couplingOverShape, coupling, pinningIrreversible, irreversibleFraction;
+    double slopeScaleCoupled, reversibleSlope, reversibleSlopeCoupled, curvatureTerm, curvatureTermCoupled;
+    double step, derivativeScale, limit;
+};
+
+/** What the model carries from one sample to the next. */
+struct HysteresisHistory
+{
+    double magnetisation, field, fieldRate;
+};
+
+/** The per-sample arithmetic, built once for the baseline instruction set and once for
+    processors with fused multiply-add; the two agree to rounding. */
+struct HysteresisKernel
+{
+    double (*solve) (const HysteresisConstants&, const HysteresisHistory&, double field, double fieldRate, int iterations) noexcept;
+    void (*runOne) (const HysteresisConstants&, HysteresisHistory&, float* samples, size_t numSamples, int iterations) noexcept;
+    void (*runPair) (const HysteresisConstants&,
+        const HysteresisConstants&,
+        HysteresisHistory&,
+        HysteresisHistory&,
+        float* firstSamples,
+        float* secondSamples,
+        size_t numSamples,
+        int iterations) noexcept;
+};
+
 /**
     Magnetic hysteresis of one tape channel, after Jiles and Atherton.
 
@@ -36,10 +67,21 @@ public:
         Returns the new magnetisation. Audio thread. */
     double process (double x) noexcept;
 
+    /** Runs the model over a block of model-rate samples, replacing each by the magnetisation.
+        The results equal calling process() on each sample in turn. Audio thread. */
+    void processBlock (float* samples, size_t numSamples) noexcept;
+
     /** Runs two models (the two channels of a machine) over their own sample streams in one
         pass, both in the lanes of one vector register; each sample is replaced by the
         magnetisation. The results equal calling process() on each model in turn. Audio thread. */
     static void processPair (HysteresisProcessing& first, HysteresisProcessing& second, float* firstSamples, float* secondSamples, size_t numSamples) noexcept;
+
+    /** Whether this processor has fused multiply-add, and whether the model uses it. The choice
+        is made once per process (every instance on one machine computes the same bits); tests
+        may switch it to check both builds of the arithmetic. Not while audio runs. */
+    static bool isFusedMultiplyAddAvailable() noexcept;
+    static bool isUsingFusedMultiplyAdd() noexcept;
+    static void useFusedMultiplyAdd (bool shouldUse) noexcept;
 
     /** The model function: returns dM/dt for magnetisation M, field H and field derivative dH,
         and leaves its intermediate values in the scratch members for the solver. */
@@ -64,8 +106,9 @@ public:
     double getLastMagnetisation() const noexcept { return lastMagnetisation; }
 
 private:
-    struct Access;
-    friend struct Access;
+    HysteresisConstants kernelConstants() const noexcept;
+    HysteresisHistory history() const noexcept { return { lastMagnetisation, lastField, lastFieldRate }; }
+    void setHistory (const HysteresisHistory& h) noexcept;
 
     using Solver = double (HysteresisProcessing::*) (double, double);
 

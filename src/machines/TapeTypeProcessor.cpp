@@ -72,16 +72,6 @@ TapeTypeProcessor::TapeTypeProcessor (TapeType type, TapeSpeed speed)
     inputGain = settings.inputGain;
     outputGain = settings.outputGain;
 
-    for (size_t i = 0; i < oversamplers.size(); ++i)
-    {
-        oversamplers[i] = std::make_unique<juce::dsp::Oversampling<float>> (2,
-            i,
-            juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-            true,
-            false);
-        oversamplers[i]->setUsingIntegerLatency (true);
-    }
-
     for (auto& model : hysteresis)
     {
         model.configure (static_cast<double> (settings.saturation),
@@ -94,11 +84,29 @@ TapeTypeProcessor::TapeTypeProcessor (TapeType type, TapeSpeed speed)
 void TapeTypeProcessor::prepare (double sampleRate, int maximumBlockSize)
 {
     hostSampleRate = static_cast<float> (sampleRate);
+
+    // Only the oversampler of the requested factor is built and sized: the others would hold
+    // buffers for every factor in all twelve machines. A factor asked for later takes effect
+    // with the next prepare.
+    const auto index = static_cast<size_t> (oversamplingIndex);
+
+    for (size_t i = 0; i < oversamplers.size(); ++i)
+        if (i != index)
+            oversamplers[i].reset();
+
+    if (oversamplers[index] == nullptr)
+    {
+        oversamplers[index] = std::make_unique<juce::dsp::Oversampling<float>> (2,
+            index,
+            juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+            true,
+            false);
+        oversamplers[index]->setUsingIntegerLatency (true);
+    }
+
+    oversamplers[index]->initProcessing (static_cast<size_t> (maximumBlockSize));
+    preparedOversamplingIndex = oversamplingIndex;
     oversamplingFactor = 1 << oversamplingIndex;
-
-    for (auto& oversampler : oversamplers)
-        oversampler->initProcessing (static_cast<size_t> (maximumBlockSize));
-
     appliedOversamplingIndex = oversamplingIndex;
 
     for (auto& model : hysteresis)
@@ -118,7 +126,9 @@ void TapeTypeProcessor::setOversampling (int index) noexcept
 {
     oversamplingIndex = index;
 
-    if (index == appliedOversamplingIndex)
+    // Only the prepared oversampler has its buffers; building another here would allocate on
+    // the audio thread, so the prepared one stays in use until the next prepare.
+    if (index != preparedOversamplingIndex || index == appliedOversamplingIndex)
         return;
 
     oversamplingFactor = 1 << index;
@@ -163,7 +173,7 @@ void TapeTypeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(),
         static_cast<size_t> (numChannels),
         static_cast<size_t> (buffer.getNumSamples()));
-    auto& oversampler = *oversamplers[static_cast<size_t> (oversamplingIndex)];
+    auto& oversampler = *oversamplers[static_cast<size_t> (preparedOversamplingIndex)];
     auto upsampled = oversampler.processSamplesUp (block);
 
     runHysteresis (upsampled, numChannels);
@@ -213,9 +223,5 @@ void TapeTypeProcessor::runHysteresis (juce::dsp::AudioBlock<float>& block, int 
         return;
     }
 
-    auto& model = hysteresis[0];
-    auto* samples = block.getChannelPointer (0);
-
-    for (size_t i = 0; i < numSamples; ++i)
-        samples[i] = static_cast<float> (model.process (static_cast<double> (samples[i])));
+    hysteresis[0].processBlock (block.getChannelPointer (0), numSamples);
 }

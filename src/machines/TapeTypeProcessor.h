@@ -50,8 +50,9 @@ public:
         Audio thread; allocates nothing. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** Selects the oversampler (0..4, factor 2^index); re-rates the hysteresis when the index
-        changes. Audio thread, every block. */
+    /** Asks for the oversampler of factor 2^index (0..4). prepare() builds only the one asked
+        for; the running machine keeps the prepared one until the next prepare, so this never
+        allocates. Audio thread, every block; the machine bank also calls it before prepare. */
     void setOversampling (int index) noexcept;
 
     /** Selects the Newton-Raphson solver with this many iterations on both channels.
@@ -105,9 +106,10 @@ private:
     std::array<HysteresisProcessing, 2> hysteresis;
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 5> oversamplers;
     float hostSampleRate = 44100.0f;
-    int oversamplingFactor = 1;
-    int oversamplingIndex = 0;
-    int appliedOversamplingIndex = 0;
+    int oversamplingFactor = 2;
+    int oversamplingIndex = 1; // the factor asked for; the machine bank always runs 2x
+    int preparedOversamplingIndex = 1;
+    int appliedOversamplingIndex = 1;
     juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> lowShelf;
     juce::dsp::Convolution convolution;
     float inputGain = 1.0f;

@@ -2,6 +2,7 @@
 // prepared maximum (and beyond it), in mono and stereo, over all machines, machine switches and a
 // range of settings, with gain ramps and filter changes in flight.
 #include "helpers/ProcessorHelpers.h"
+#include "machines/TapeTypeProcessor.h"
 #include "realtime/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,52 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesForAnyBlockSize)
     }
 
     std::cout << "[ realtime ] " << blocksChecked << " blocks checked" << std::endl;
+}
+
+// A machine builds only the oversampler it was prepared for. Asking for another factor while audio
+// runs must neither allocate nor change the sound (the prepared one stays in use); the factor
+// asked for takes effect with the next prepare.
+TEST (RealtimeSafety, AnOversamplingFactorAskedForWhileRunningWaitsForPrepare)
+{
+    // Machines without a response of their own, so no background loading affects the output.
+    TapeTypeProcessor asking (TapeType::type3, TapeSpeed::speed0), steady (TapeType::type3, TapeSpeed::speed0);
+    asking.prepare (48000.0, 256);
+    steady.prepare (48000.0, 256);
+
+    const auto source = testhelpers::makeNoise (2, 256, 0.5f, 23);
+    long allocations = 0;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        juce::AudioBuffer<float> a (source), b (source);
+
+        AllocationCounter::arm();
+        asking.setOversampling (block % 5);
+        asking.setSolver (4);
+        asking.process (a);
+        allocations += AllocationCounter::disarm().allocations;
+
+        steady.setOversampling (1);
+        steady.setSolver (4);
+        steady.process (b);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "block " << block << ", channel " << ch << ", sample " << i;
+
+        EXPECT_EQ (asking.getHysteresis (0).getSampleRate(), 96000.0) << "block " << block;
+    }
+
+    EXPECT_EQ (allocations, 0);
+
+    asking.setOversampling (3);
+    asking.prepare (48000.0, 256);
+    EXPECT_EQ (asking.getHysteresis (0).getSampleRate(), 8.0 * 48000.0);
+    EXPECT_EQ (asking.getHysteresis (1).getSampleRate(), 8.0 * 48000.0);
+
+    juce::AudioBuffer<float> c (source);
+    asking.process (c);
+    EXPECT_GT (c.getMagnitude (0, 256), 0.0f);
 }
 
 TEST (RealtimeSafety, TheCounterSeesAllocationsOfEveryKind)

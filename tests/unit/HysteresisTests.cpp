@@ -160,3 +160,111 @@ TEST (Hysteresis, BothChannelsInOnePassMatchOneAtATime)
     EXPECT_EQ (left.getLastMagnetisation(), leftAlone.getLastMagnetisation());
     EXPECT_EQ (right.getLastMagnetisation(), rightAlone.getLastMagnetisation());
 }
+
+// Longer references, recorded from a plain implementation of the model: a 50 Hz tone with a
+// 1230 Hz overtone at four levels, chosen so the field share Q stays near zero (below 1e-3,
+// where the series take over), stays in the ordinary range, and reaches far past |Q| = 2 and
+// |Q| = 32, where tanh comes from the field's share and is 1 to double precision. Each build of
+// the arithmetic (the baseline one, and fused multiply-add where the processor has it) must
+// stay within 1e-9 of every reference sample.
+namespace
+{
+    struct ToneCase
+    {
+        size_t machine; // index into referenceCases
+        double amplitude;
+        std::array<double, 5> expected; // outputs at samples 97, 499, 1201, 1999 and 2999
+    };
+
+    const ToneCase toneCases[] = {
+        { 0, 1e-4, { 5.1562986773132673e-05, 0.00011317425833034821, -5.8305991679750502e-05, 1.2754906706417675e-05, -2.8931040353853574e-05 } },
+        { 0, 0.3, { 0.16615540384366176, 0.40468525575823522, -0.18284120128573975, -0.012861447119233016, -0.049688259756224616 } },
+        { 0, 5.0, { 0.86919487415444274, 0.91721037884790335, -0.8858622343198943, 0.69451311921400016, -0.80882730644330958 } },
+        { 0, 9.0, { 0.90832636913308284, 0.93200497714724206, -0.91407940974077218, 0.80371915083409806, -0.87350070777938726 } },
+        { 1, 1e-4, { 8.3294419349052003e-05, 0.00018278463598030397, -9.4250024380609796e-05, 2.0603513096437085e-05, -4.6804776124676274e-05 } },
+        { 1, 0.3, { 0.24295325339407384, 0.48312660829211257, -0.27262638764199648, 0.060436836861049656, -0.1382225324866013 } },
+        { 1, 5.0, { 1.0038979951639964, 1.0562977062637182, -1.0152111844016243, 0.72014889433284091, -0.92872336730343918 } },
+        { 1, 9.0, { 1.0467195616649474, 1.0757172382235372, -1.0529093149389614, 0.88447437794409911, -1.0051417384698993 } },
+    };
+
+    /** Runs a test body once per build of the arithmetic this processor can run. */
+    template <typename Body>
+    void forEachArithmetic (Body&& body)
+    {
+        const auto wasFused = HysteresisProcessing::isUsingFusedMultiplyAdd();
+
+        for (const auto fused : { false, true })
+        {
+            if (fused && ! HysteresisProcessing::isFusedMultiplyAddAvailable())
+                continue;
+
+            HysteresisProcessing::useFusedMultiplyAdd (fused);
+            ASSERT_EQ (HysteresisProcessing::isUsingFusedMultiplyAdd(), fused);
+            SCOPED_TRACE (fused ? "fused multiply-add" : "baseline arithmetic");
+            body();
+        }
+
+        HysteresisProcessing::useFusedMultiplyAdd (wasFused);
+    }
+
+    float toneSample (double amplitude, int i)
+    {
+        const auto t = static_cast<double> (i) / 96000.0;
+        constexpr auto twoPi = 6.283185307179586;
+        return static_cast<float> (amplitude * std::sin (twoPi * 50.0 * t) + 0.2 * amplitude * std::sin (twoPi * 1230.0 * t));
+    }
+} // namespace
+
+TEST (Hysteresis, EveryArithmeticFollowsTheReferenceAtEveryLevel)
+{
+    forEachArithmetic ([]
+        {
+            for (const auto& c : toneCases)
+            {
+                // One channel sample by sample, and the same tone as both channels of a pair.
+                auto single = makeModel (referenceCases[c.machine]);
+                auto left = makeModel (referenceCases[c.machine]), right = makeModel (referenceCases[c.machine]);
+                std::vector<float> a (3000), b (3000);
+                std::vector<double> singleOut (3000);
+
+                for (int i = 0; i < 3000; ++i)
+                {
+                    a[static_cast<size_t> (i)] = b[static_cast<size_t> (i)] = toneSample (c.amplitude, i);
+                    singleOut[static_cast<size_t> (i)] = single.process (static_cast<double> (a[static_cast<size_t> (i)]));
+                }
+
+                HysteresisProcessing::processPair (left, right, a.data(), b.data(), a.size());
+
+                const size_t at[] = { 97, 499, 1201, 1999, 2999 };
+
+                for (size_t k = 0; k < std::size (at); ++k)
+                {
+                    EXPECT_NEAR (singleOut[at[k]], c.expected[k], 1e-9) << "amplitude " << c.amplitude << " sample " << at[k];
+                    EXPECT_EQ (a[at[k]], static_cast<float> (singleOut[at[k]]));
+                    EXPECT_EQ (b[at[k]], a[at[k]]);
+                }
+            } });
+}
+
+// The first reference (four samples of a step) through every build of the arithmetic, and the
+// one-channel block path against the sample-by-sample one.
+TEST (Hysteresis, EveryArithmeticGivesTheStepResponseAndTheBlockPathAgrees)
+{
+    forEachArithmetic ([]
+        {
+            for (const auto& c : referenceCases)
+            {
+                auto model = makeModel (c), blockModel = makeModel (c);
+                std::vector<float> block (c.response.size(), 0.1f);
+                blockModel.processBlock (block.data(), block.size());
+
+                for (size_t i = 0; i < c.response.size(); ++i)
+                {
+                    const auto y = model.process (static_cast<double> (0.1f));
+                    EXPECT_NEAR (y, c.response[i], 1e-6) << c.name << " sample " << i;
+                    EXPECT_EQ (block[i], static_cast<float> (y)) << c.name << " sample " << i;
+                }
+
+                EXPECT_EQ (blockModel.getLastMagnetisation(), model.getLastMagnetisation());
+            } });
+}
