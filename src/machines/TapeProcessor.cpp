@@ -67,7 +67,7 @@ void TapeProcessor::selectMachine (float a, float b, float c, float d, float e, 
 int TapeProcessor::getLatencySamples() const noexcept
 {
     // Every machine oversamples through the same filter design, so any one of them tells.
-    return machines[0].getOversamplingLatency (oversamplingIndex);
+    return machines[0].getOversamplingLatency();
 }
 
 bool TapeProcessor::areImpulseResponsesLoaded() const

@@ -62,7 +62,8 @@ public:
         still, and whichever runs next starts from empty audio buffers. Audio thread. */
     void idle() noexcept;
 
-    /** The delay in samples that the machine section adds (that of the oversampling in use). */
+    /** The delay in samples that the machine section adds (that of the oversampling prepared;
+        0 before the first prepare). */
     int getLatencySamples() const noexcept;
 
     //==============================================================================

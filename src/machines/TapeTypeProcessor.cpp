@@ -150,7 +150,8 @@ void TapeTypeProcessor::setSolver (int iterations) noexcept
 void TapeTypeProcessor::reset() noexcept
 {
     for (auto& oversampler : oversamplers)
-        oversampler->reset();
+        if (oversampler != nullptr)
+            oversampler->reset();
 
     lowShelf.reset();
     convolution.reset();
@@ -159,9 +160,10 @@ void TapeTypeProcessor::reset() noexcept
         restartLevel[ch] = hysteresis[ch].getLastMagnetisation();
 }
 
-int TapeTypeProcessor::getOversamplingLatency (int index) const noexcept
+int TapeTypeProcessor::getOversamplingLatency() const noexcept
 {
-    return juce::roundToInt (oversamplers[static_cast<size_t> (index)]->getLatencyInSamples());
+    const auto& oversampler = oversamplers[static_cast<size_t> (preparedOversamplingIndex)];
+    return oversampler != nullptr ? juce::roundToInt (oversampler->getLatencyInSamples()) : 0;
 }
 
 void TapeTypeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept

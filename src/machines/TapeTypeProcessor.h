@@ -69,9 +69,9 @@ public:
         and the responses' low cut, so the machine restarts silently. */
     void reset() noexcept;
 
-    /** The pure delay in samples at the host rate that the oversampler at an index (0..4) adds,
-        rounded to whole samples. */
-    int getOversamplingLatency (int index) const noexcept;
+    /** The pure delay in samples at the host rate that the prepared oversampler adds, rounded
+        to whole samples (0 before the first prepare). */
+    int getOversamplingLatency() const noexcept;
 
     //==============================================================================
     /** The hysteresis model of channel 0 or 1 (read-only). */
