@@ -117,24 +117,6 @@ namespace
         return true;
     }
 
-    /** The machines' impulse responses load on background threads; a prepare takes up whatever
-        has finished. Polls (preparing again between polls) until every response is in use, so
-        the render never depends on the loaders' timing. Gives up after ten seconds. */
-    bool waitForMachineResponses (RuvidedorAudioProcessor& processor, double sampleRate, int blockSize)
-    {
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 10000.0;
-
-        while (! processor.areMachineResponsesLoaded())
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > deadline)
-                return false;
-
-            juce::Thread::sleep (10);
-            processor.prepareToPlay (sampleRate, blockSize);
-        }
-
-        return true;
-    }
 } // namespace
 
 int main (int argc, char* argv[])
@@ -183,7 +165,8 @@ int main (int argc, char* argv[])
     processor.setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
     processor.prepareToPlay (options.sampleRate, options.blockSize);
 
-    if (! waitForMachineResponses (processor, options.sampleRate, options.blockSize))
+    // The machines decode and resample their responses inside prepare.
+    if (! processor.areMachineResponsesLoaded())
     {
         std::cerr << "the machine impulse responses did not load\n";
         return 1;
