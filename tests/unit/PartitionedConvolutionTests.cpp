@@ -1,6 +1,7 @@
 // The machines' partitioned convolution: exact against a direct convolution across every partition
 // boundary, independent of how the audio is cut into calls, cleared by reset, and equal to JUCE's
 // own convolution on every machine's response.
+#include "ImpulseResponses.h"
 #include "helpers/ProcessorHelpers.h"
 #include "machines/PartitionedConvolution.h"
 #include "machines/TapeTypeProcessor.h"
@@ -70,6 +71,37 @@ namespace
         TapeSpeed speed;
         double responseRate;
     };
+
+    /** Waits until JUCE's convolution has taken up a response of the given length. */
+    bool prepareUntilLoaded (juce::dsp::Convolution& convolution, const juce::dsp::ProcessSpec& spec, int length)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+
+        do
+        {
+            convolution.prepare (spec);
+
+            if (convolution.getCurrentIRSize() == length)
+                return true;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        } while (std::chrono::steady_clock::now() < deadline);
+
+        return false;
+    }
+
+    void processWithJuce (juce::dsp::Convolution& convolution, juce::AudioBuffer<float>& buffer, const std::vector<int>& pieces)
+    {
+        size_t next = 0;
+
+        for (int start = 0; start < buffer.getNumSamples();)
+        {
+            const auto length = juce::jmin (pieces[next++ % pieces.size()], buffer.getNumSamples() - start);
+            juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, static_cast<size_t> (start), static_cast<size_t> (length));
+            convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+            start += length;
+        }
+    }
 
     const Machine machines[] = {
         { "A", TapeType::type0, TapeSpeed::speed0, 44100.0 },
@@ -225,34 +257,60 @@ TEST (PartitionedConvolution, MatchesJuceConvolutionOnEveryMachineResponse)
                 juce::dsp::Convolution juceConvolution;
                 auto copy = response;
                 juceConvolution.loadImpulseResponse (std::move (copy), rate, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-                const juce::dsp::ProcessSpec spec { rate, static_cast<juce::uint32> (cutting.preparedBlock), 2 };
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-
-                do
-                {
-                    juceConvolution.prepare (spec);
-
-                    if (juceConvolution.getCurrentIRSize() == response.getNumSamples())
-                        break;
-
-                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
-                } while (std::chrono::steady_clock::now() < deadline);
-
-                ASSERT_EQ (juceConvolution.getCurrentIRSize(), response.getNumSamples());
+                ASSERT_TRUE (prepareUntilLoaded (juceConvolution, { rate, static_cast<juce::uint32> (cutting.preparedBlock), 2 }, response.getNumSamples()));
 
                 auto actual = input;
-                size_t next = 0;
-
-                for (int start = 0; start < actual.getNumSamples();)
-                {
-                    const auto length = juce::jmin (cutting.pieces[next++ % cutting.pieces.size()], actual.getNumSamples() - start);
-                    juce::dsp::AudioBlock<float> block (actual.getArrayOfWritePointers(), 2, static_cast<size_t> (start), static_cast<size_t> (length));
-                    juceConvolution.process (juce::dsp::ProcessContextReplacing<float> (block));
-                    start += length;
-                }
-
+                processWithJuce (juceConvolution, actual, cutting.pieces);
                 EXPECT_LT (testhelpers::maxDifference (expected, actual), 1.0e-6f);
             }
         }
+    }
+}
+
+// At a response's own rate JUCE's convolution can read the embedded file itself: decoding, the
+// choice of channels and the trimming of silence give the same response as ours (machine D keeps
+// only its first channel, trimmed; the others keep what the file has).
+TEST (PartitionedConvolution, ResponsesReadFromTheFilesMatchJucesReading)
+{
+    using Convolution = juce::dsp::Convolution;
+    using namespace ImpulseResponses;
+
+    struct File
+    {
+        const Machine& machine;
+        const char* const* data;
+        const int* size;
+        Convolution::Stereo stereo;
+        Convolution::Trim trim;
+    };
+
+    const File files[] = {
+        { machines[0], &impulseTypeA, &impulseTypeASize, Convolution::Stereo::yes, Convolution::Trim::no },
+        { machines[1], &impulseTypeB, &impulseTypeBSize, Convolution::Stereo::yes, Convolution::Trim::no },
+        { machines[2], &impulseTypeC, &impulseTypeCSize, Convolution::Stereo::yes, Convolution::Trim::no },
+        { machines[3], &impulseTypeD, &impulseTypeDSize, Convolution::Stereo::no, Convolution::Trim::yes },
+        { machines[4], &impulseTypeE, &impulseTypeESize, Convolution::Stereo::yes, Convolution::Trim::no },
+        { machines[5], &impulseTypeF, &impulseTypeFSize, Convolution::Stereo::yes, Convolution::Trim::no },
+    };
+
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (std::string ("machine ") + file.machine.name);
+        const auto rate = file.machine.responseRate;
+        const auto response = TapeTypeProcessor::loadImpulseResponse (file.machine.type, file.machine.speed, rate);
+        const auto input = testhelpers::makeNoise (2, response.getNumSamples() + 6000, 0.25f, 11);
+
+        PartitionedConvolution ours;
+        ours.prepare (response);
+        auto expected = input;
+        convolveInPieces (ours, expected, { 512 });
+
+        Convolution juceConvolution;
+        juceConvolution.loadImpulseResponse (*file.data, static_cast<size_t> (*file.size), file.stereo, file.trim, 0, Convolution::Normalise::no);
+        ASSERT_TRUE (prepareUntilLoaded (juceConvolution, { rate, 512, 2 }, response.getNumSamples()));
+        auto actual = input;
+        processWithJuce (juceConvolution, actual, { 512 });
+
+        EXPECT_LT (testhelpers::maxDifference (expected, actual), 1.0e-6f);
     }
 }
