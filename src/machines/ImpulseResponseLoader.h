@@ -33,7 +33,10 @@ namespace ImpulseResponseLoader
     /** Resamples a response from sourceRate to targetRate with a very high quality linear-phase
         resampler. The duration is kept (the length scales with the rates, rounded) and so is the
         frequency response: the samples are scaled by sourceRate / targetRate, as a response
-        sampled more densely sums more samples. Equal rates return an unchanged copy. */
+        sampled more densely sums more samples, and the part of a sharp onset that the resampler
+        would place before time zero is folded into the first taps instead of being cut off
+        (nothing comes earlier or later than in the original). Equal rates return an unchanged
+        copy. */
     juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& response, double sourceRate, double targetRate);
 
     /** The whole chain: decode, select channels, trim if asked, resample to targetRate.
