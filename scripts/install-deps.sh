@@ -8,6 +8,8 @@ packages=(
     g++ cmake ninja-build pkg-config git
     # JUCE 7.0.5 with its VST3/LV2 SDKs and every -dev library it needs
     juce-modules-source
+    # the machines' convolution (FFT) and response resampling
+    libfftw3-dev libsoxr-dev
     # tests, benchmarks, formatting, fuzzing and sanitizer runtimes
     libgtest-dev libbenchmark-dev clang-format clang-14 libclang-rt-14-dev
     # asset generators: pictures, palette quantisation, font

@@ -32,8 +32,7 @@ public:
         seconds: the start of its response (the input appearing out of silence) settles first. */
     static constexpr double switchWarmUpSeconds = 0.005;
 
-    /** Builds all twelve machines in index order; each queues its response for loading.
-        Message thread. */
+    /** Builds all twelve machines in index order. Message thread. */
     TapeProcessor();
 
     /** Prepares every machine for blocks of at most maximumBlockSize samples at sampleRate Hz
@@ -80,8 +79,7 @@ public:
     /** The machine at an index (read-only). */
     const TapeTypeProcessor& getMachine (int index) const noexcept { return *machineTable[static_cast<size_t> (index)]; }
 
-    /** True when every machine's own impulse response is in use, so the output no longer
-        depends on when the background loader finished. Any thread. */
+    /** True when every machine's own impulse response is in use: after prepare. Any thread. */
     bool areImpulseResponsesLoaded() const;
 
 private:

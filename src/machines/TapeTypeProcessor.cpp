@@ -1,18 +1,31 @@
 #include "machines/TapeTypeProcessor.h"
 
 #include "ImpulseResponses.h"
+#include "machines/ImpulseResponseLoader.h"
 
 namespace
 {
-    using Convolution = juce::dsp::Convolution;
+    /** How a machine reads its response file: both channels or only the first. */
+    enum class Channels
+    {
+        stereo,
+        first
+    };
+
+    /** Whether silence at both ends of the response is cut away. */
+    enum class Trim
+    {
+        no,
+        yes
+    };
 
     /** The settings of one machine: its response and how it is read, trims and model settings. */
     struct MachineSettings
     {
         const char* const* response;
         const int* responseSize;
-        Convolution::Stereo stereo;
-        Convolution::Trim trim;
+        Channels channels;
+        Trim trim;
         float inputGain, outputGain;
         float saturation, width, reversibility;
     };
@@ -26,10 +39,10 @@ namespace
     MachineSettings settingsFor (TapeType type, TapeSpeed speed) noexcept
     {
         using namespace ImpulseResponses;
-        constexpr auto stereo = Convolution::Stereo::yes;
-        constexpr auto firstChannel = Convolution::Stereo::no;
-        constexpr auto keep = Convolution::Trim::no;
-        constexpr auto trim = Convolution::Trim::yes;
+        constexpr auto stereo = Channels::stereo;
+        constexpr auto firstChannel = Channels::first;
+        constexpr auto keep = Trim::no;
+        constexpr auto trim = Trim::yes;
         const auto slow = speed == TapeSpeed::speed0;
 
         switch (type)
@@ -54,21 +67,26 @@ namespace
     }
 } // namespace
 
-TapeTypeProcessor::TapeTypeProcessor (TapeType type, TapeSpeed speed)
+juce::AudioBuffer<float> TapeTypeProcessor::loadImpulseResponse (TapeType type, TapeSpeed speed, double sampleRate)
 {
     const auto settings = settingsFor (type, speed);
 
-    if (settings.response != nullptr)
-    {
-        hasResponse = true;
-        convolution.loadImpulseResponse (*settings.response,
-            static_cast<size_t> (*settings.responseSize),
-            settings.stereo,
-            settings.trim,
-            0,
-            Convolution::Normalise::no);
-    }
+    if (settings.response == nullptr)
+        return {};
 
+    return ImpulseResponseLoader::load (*settings.response,
+        static_cast<size_t> (*settings.responseSize),
+        settings.channels == Channels::stereo,
+        settings.trim == Trim::yes,
+        sampleRate);
+}
+
+TapeTypeProcessor::TapeTypeProcessor (TapeType type, TapeSpeed speed)
+    : machineType (type)
+    , machineSpeed (speed)
+{
+    const auto settings = settingsFor (type, speed);
+    hasResponse = settings.response != nullptr;
     inputGain = settings.inputGain;
     outputGain = settings.outputGain;
 
@@ -112,8 +130,12 @@ void TapeTypeProcessor::prepare (double sampleRate, int maximumBlockSize)
     for (auto& model : hysteresis)
         model.setSampleRate (static_cast<double> (oversamplingFactor) * sampleRate);
 
+    // Decoding and resampling happen here, off the audio thread; a machine without a response
+    // of its own convolves with a unit impulse.
+    convolution.prepare (loadImpulseResponse (machineType, machineSpeed, sampleRate));
+    responseLoaded = true;
+
     const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (maximumBlockSize), 2 };
-    convolution.prepare (spec);
 
     *lowShelf.state = *juce::dsp::IIR::Coefficients<float>::makeLowShelf (sampleRate,
         lowShelfFrequency,
@@ -185,7 +207,7 @@ void TapeTypeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
 
     const juce::dsp::ProcessContextReplacing<float> context (block);
     lowShelf.process (context);
-    convolution.process (context);
+    convolution.process (block);
 
     buffer.applyGain (outputGain);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "machines/HysteresisProcessing.h"
+#include "machines/PartitionedConvolution.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -37,12 +38,12 @@ enum class TapeSpeed
 class TapeTypeProcessor
 {
 public:
-    /** Builds the machine from its settings row and queues its impulse response on the
-        convolution's background loader. Message thread. */
+    /** Builds the machine from its settings row. Message thread. */
     TapeTypeProcessor (TapeType type, TapeSpeed speed);
 
     /** Allocates and resets everything the audio path needs for blocks of at most
-        maximumBlockSize samples at sampleRate Hz. The hysteresis history is kept.
+        maximumBlockSize samples at sampleRate Hz, including the machine's impulse response,
+        decoded and resampled to sampleRate here. The hysteresis history is kept.
         Called before any process(), never while audio runs. */
     void prepare (double sampleRate, int maximumBlockSize);
 
@@ -92,12 +93,18 @@ public:
     /** Whether this machine convolves with an impulse response of its own. */
     bool hasImpulseResponse() const noexcept { return hasResponse; }
 
-    /** Length in samples, at the prepared rate, of the response the convolution currently
-        uses (1 until a queued response has been loaded). Any thread. */
-    int getImpulseResponseSize() const { return convolution.getCurrentIRSize(); }
+    /** Length in samples, at the prepared rate, of the response the convolution uses (1 for
+        machines without a response of their own, and before prepare). */
+    int getImpulseResponseSize() const noexcept { return convolution.getResponseLength(); }
 
-    /** Whether this machine's own response is in use (always true for machines without one). */
-    bool isImpulseResponseLoaded() const { return ! hasResponse || getImpulseResponseSize() > 1; }
+    /** Whether this machine's own response is in use: true after prepare, and always for
+        machines without one. */
+    bool isImpulseResponseLoaded() const noexcept { return ! hasResponse || responseLoaded; }
+
+    /** The response this machine convolves with at a host rate: its embedded file decoded, its
+        channels chosen and trimmed as the machine reads it, and resampled to sampleRate. Empty
+        for machines without a response. Allocates; never on the audio thread. */
+    static juce::AudioBuffer<float> loadImpulseResponse (TapeType type, TapeSpeed speed, double sampleRate);
 
 private:
     void runHysteresis (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
@@ -111,13 +118,16 @@ private:
     int preparedOversamplingIndex = 1;
     int appliedOversamplingIndex = 1;
     juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> lowShelf;
-    juce::dsp::Convolution convolution;
+    PartitionedConvolution convolution;
     float inputGain = 1.0f;
     float outputGain = 1.0f;
     float lowShelfFrequency = 25.0f;
     float lowShelfGain = juce::Decibels::decibelsToGain (-24.0f);
+    TapeType machineType;
+    TapeSpeed machineSpeed;
     bool hasResponse = false;
     std::array<double, 2> restartLevel {}; // magnetisation taken off the output after a reset
+    bool responseLoaded = false;
 
     JUCE_DECLARE_NON_COPYABLE (TapeTypeProcessor)
 };

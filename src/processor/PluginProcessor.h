@@ -132,9 +132,8 @@ public:
     /** Reads a rate in Hz typed by the user back into a sample-ratio position (not clamped). */
     float sampleRatioFromText (const juce::String& text) const;
 
-    /** True once every machine uses its own impulse response. The responses load in the
-        background and are taken up by a prepare or a processed block; an offline render waits
-        for this so its output does not depend on the loader's timing. Any thread. */
+    /** True once every machine uses its own impulse response, which is from the first prepare
+        on (the machines load their responses inside prepare). Any thread. */
     bool areMachineResponsesLoaded() const
     {
         return tapeProcessor.areImpulseResponsesLoaded();

@@ -57,11 +57,13 @@ TEST (SubBlockInvariance, OddPiecesGiveTheSameOutputAsWholeBlocks)
 {
     const Case cases[] = {
         { "defaults", 2, {} },
-        // A coarse bit depth turns any rounding-level difference before it into a whole grid step,
-        // and the machines' zero-latency convolution rounds a little differently for each call
-        // length (it transforms partly filled blocks), so the lo-fi cases run without the machines.
+        // A coarse bit depth turns any rounding-level difference before it into a whole grid step:
+        // with the machines on, these cases also show that the machines give the same samples
+        // however the audio is cut.
         { "lo-fi", 2, { { "MpowerPower", 0.0f }, { "sampleRatioKnob", 0.3f }, { "bitrateKnob", 8.0f }, { "shiftKnob", 2.5f }, { "driveKnob", 1.6f } } },
         { "mono lo-fi", 1, { { "MpowerPower", 0.0f }, { "bitrateKnob", 10.0f }, { "lpfPower", 1.0f }, { "lpfKnob", 3000.0f } } },
+        { "lo-fi after machine C", 2, { { "typeAbutton", 0.0f }, { "typeCbutton", 1.0f }, { "sampleRatioKnob", 0.3f }, { "bitrateKnob", 8.0f }, { "driveKnob", 1.6f } } },
+        { "mono lo-fi after machine A", 1, { { "bitrateKnob", 10.0f }, { "lpfPower", 1.0f }, { "lpfKnob", 3000.0f } } },
         { "resonant filters",
             2,
             { { "lpfPower", 1.0f }, { "lpfKnob", 1500.0f }, { "lpfresKnob", 0.8f }, { "hpfPower", 1.0f }, { "hpfKnob", 150.0f }, { "hpfresKnob", 0.7f } } },
