@@ -223,22 +223,11 @@ PreparedRender::PreparedRender (const RenderJob& jobToRender, const RenderOption
 
 PreparedRender::~PreparedRender() = default;
 
-bool PreparedRender::waitForMachineResponses()
+bool PreparedRender::machineResponsesLoaded() const
 {
-    // The responses load on background threads and are taken up by a prepare; preparing again
-    // between polls until all are in use keeps the output independent of the loaders' timing.
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
-
-    while (! processor->areMachineResponsesLoaded())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-
-        juce::Thread::sleep (5);
-        processor->prepareToPlay (sampleRate, options.blockSize);
-    }
-
-    return true;
+    // The machines load their responses inside prepare; a machine without its own response
+    // would make the output differ from every other render of the same settings.
+    return processor->areMachineResponsesLoaded();
 }
 
 void PreparedRender::fillInput (juce::AudioBuffer<float>& buffer, juce::int64 start, int numSamples)
@@ -266,7 +255,7 @@ JobResult PreparedRender::run()
 
     processor->prepareToPlay (sampleRate, options.blockSize);
 
-    if (! waitForMachineResponses())
+    if (! machineResponsesLoaded())
     {
         result.message = "the machine impulse responses did not load";
         return result;

@@ -90,7 +90,7 @@ private:
         ParameterSettings::Value value;
     };
 
-    bool waitForMachineResponses();
+    bool machineResponsesLoaded() const;
     void fillInput (juce::AudioBuffer<float>& buffer, juce::int64 start, int numSamples);
 
     const RenderJob job;
