@@ -1,14 +1,10 @@
-// Cost of the machines' convolution and of whole machines at host block sizes from 1 to 4096,
-// every machine, 48 kHz stereo ("x_realtime": audio seconds per CPU second), and the memory a
-// convolution and a whole plug-in instance hold.
+// Cost of the machines' convolution and of single machines (without the rest of the chain) at
+// host block sizes from 1 to 4096, every machine, 48 kHz stereo ("x_realtime": audio seconds per
+// CPU second).
 #include "machines/PartitionedConvolution.h"
 #include "machines/TapeTypeProcessor.h"
-#include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
-
-#include <fstream>
-#include <unistd.h>
 
 namespace
 {
@@ -83,7 +79,7 @@ namespace
     }
 
     /** A whole machine (hysteresis, shelf, convolution) as the bank runs it, in host-sized blocks. */
-    void BM_Machine (benchmark::State& state)
+    void BM_MachineUnit (benchmark::State& state)
     {
         const auto& id = machineIds[state.range (0)];
         const auto block = static_cast<int> (state.range (1));
@@ -108,35 +104,7 @@ namespace
 
         reportRealtime (state);
     }
-
-    long residentBytes()
-    {
-        std::ifstream statm ("/proc/self/statm");
-        long size = 0, resident = 0;
-        statm >> size >> resident;
-        return resident * sysconf (_SC_PAGESIZE);
-    }
-
-    /** Resident memory added by constructing and preparing one plug-in instance (48 kHz, 512),
-        without its editor. */
-    void BM_InstanceMemory (benchmark::State& state)
-    {
-        long added = 0;
-
-        for (auto _ : state)
-        {
-            const auto before = residentBytes();
-            auto processor = std::make_unique<RuvidedorAudioProcessor>();
-            processor->setRateAndBufferSizeDetails (benchRate, 512);
-            processor->prepareToPlay (benchRate, 512);
-            added = residentBytes() - before;
-            benchmark::DoNotOptimize (processor.get());
-        }
-
-        state.counters["resident_MB"] = static_cast<double> (added) / 1.0e6;
-    }
 } // namespace
 
 BENCHMARK (BM_Convolution)->Apply (blockSizes);
-BENCHMARK (BM_Machine)->Apply (blockSizes);
-BENCHMARK (BM_InstanceMemory)->Iterations (1);
+BENCHMARK (BM_MachineUnit)->Apply (blockSizes);
