@@ -185,6 +185,16 @@ bool RuvidedorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
     return layouts.getMainInputChannelSet() == output;
 }
 
+void RuvidedorAudioProcessor::selectMachineFromButtons() noexcept
+{
+    tapeProcessor.selectMachine (params.typeButtons[0]->load(),
+        params.typeButtons[1]->load(),
+        params.typeButtons[2]->load(),
+        params.typeButtons[3]->load(),
+        params.typeButtons[4]->load(),
+        params.typeButtons[5]->load());
+}
+
 void RuvidedorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const auto maxBlock = juce::jmax (1, maximumExpectedSamplesPerBlock);
@@ -211,12 +221,7 @@ void RuvidedorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     }
 
     // The machine chosen now runs from the first block on: no cross-fade from an earlier choice.
-    tapeProcessor.selectMachine (params.typeButtons[0]->load(),
-        params.typeButtons[1]->load(),
-        params.typeButtons[2]->load(),
-        params.typeButtons[3]->load(),
-        params.typeButtons[4]->load(),
-        params.typeButtons[5]->load());
+    selectMachineFromButtons();
     tapeProcessor.prepare (sampleRate, maxBlock);
 
     const auto latency = tapeProcessor.getLatencySamples();
@@ -312,12 +317,7 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
     const auto machinePowerOn = isOn (params.machinePower);
 
     tapeProcessor.applyBlockSettings();
-    tapeProcessor.selectMachine (params.typeButtons[0]->load(),
-        params.typeButtons[1]->load(),
-        params.typeButtons[2]->load(),
-        params.typeButtons[3]->load(),
-        params.typeButtons[4]->load(),
-        params.typeButtons[5]->load());
+    selectMachineFromButtons();
 
     const auto widthPosition = juce::jlimit (0.0f, 1.0f, widthParameter->convertTo0to1 (params.width->load()));
 

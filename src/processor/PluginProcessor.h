@@ -161,6 +161,9 @@ private:
     /** Processes a block of at most the prepared size. */
     void processChunk (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** Hands the six machine buttons' current values to the machine bank. */
+    void selectMachineFromButtons() noexcept;
+
     /** The rate the text conversions of the sample ratio work with. */
     double effectiveRateForText() const;
 

@@ -3,15 +3,10 @@
 #include "editor/FadeinPopupSlider.h"
 #include "editor/SliderAttachedLabel.h"
 #include "helpers/CodedStrips.h"
+#include "helpers/EditorTestHelpers.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
-
-namespace juce
-{
-    // Defined by juce_events on every platform but not declared in its headers.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -20,24 +15,6 @@ namespace
     juce::Typeface::Ptr testTypeface()
     {
         return juce::Font (juce::Font::getDefaultSansSerifFontName(), 10.0f, juce::Font::plain).getTypefacePtr();
-    }
-
-    /** Pumps the message loop until `done` holds or the time runs out; true if it held. */
-    template <typename Condition>
-    bool pumpMessagesUntil (Condition done, int timeoutMs = 2000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-
-        return true;
     }
 
     bool hasOrangeRedPixels (const juce::Image& picture)
@@ -88,7 +65,7 @@ TEST (SliderAttachedLabel, ShowsTheParametersTextWithTheSuffix)
 
     rate->setValueNotifyingHost (0.25f);
     sampleRatio.slider.setValue (sampleRatio.slider.getValue(), juce::sendNotificationSync);
-    pumpMessagesUntil ([&]
+    testhelpers::pumpUntil ([&]
         { return sampleRatio.label.getLabel().getText() == rate->getCurrentValueAsText() + " Hz "; });
     EXPECT_EQ (sampleRatio.label.getLabel().getText(), rate->getCurrentValueAsText() + " Hz ");
 }
@@ -187,7 +164,7 @@ TEST (FadeinPopupSlider, FadesInOnTheTopLevelAncestorAndLeavesOnExit)
     EXPECT_LT (popup.getBounds().getCentreX(), knobArea.getX());
     EXPECT_TRUE (popup.getBounds().getVerticalRange().intersects (knobArea.getVerticalRange()));
 
-    ASSERT_TRUE (pumpMessagesUntil ([&]
+    ASSERT_TRUE (testhelpers::pumpUntil ([&]
         { return popup.getAlpha() >= 1.0f; }));
 
     // Entering again while fully shown does not restart the fade.
