@@ -305,7 +305,7 @@ namespace hysteresis_kernel
             auto sinhPart = mulAdd (s.anchor, dUpper, dLower);
             auto coshPart = mulAdd (s.anchor, dLower, dUpper);
 
-            if (anyTrue (absolute (d) >= 2.0)) [[unlikely]]
+            if (__builtin_expect (anyTrue (absolute (d) >= 2.0), false))
             {
                 const auto slow = tanhParts (magnitude);
                 const auto outside = absolute (d) >= 2.0;

@@ -15,10 +15,6 @@ namespace hysteresis_kernel
 
 #include "machines/HysteresisKernel.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-const HysteresisKernel* fusedHysteresisKernel() noexcept;
-#endif
-
 namespace
 {
     const HysteresisKernel* fusedKernelIfAvailable() noexcept

@@ -33,6 +33,12 @@ struct HysteresisKernel
         int iterations) noexcept;
 };
 
+#if defined(__x86_64__) || defined(__i386__)
+/** The arithmetic built for processors with fused multiply-add. Call only after checking that
+    the processor has AVX and FMA. */
+const HysteresisKernel* fusedHysteresisKernel() noexcept;
+#endif
+
 /**
     Magnetic hysteresis of one tape channel, after Jiles and Atherton.
 
