@@ -15,23 +15,6 @@ namespace
 {
     constexpr double highestCheckedFrequency = 16000.0;
 
-    struct Machine
-    {
-        const char* name;
-        TapeType type;
-        TapeSpeed speed;
-        double responseRate;
-    };
-
-    const Machine machines[] = {
-        { "A", TapeType::type0, TapeSpeed::speed0, 44100.0 },
-        { "B", TapeType::type0, TapeSpeed::speed1, 96000.0 },
-        { "C", TapeType::type1, TapeSpeed::speed0, 96000.0 },
-        { "D", TapeType::type1, TapeSpeed::speed1, 44100.0 },
-        { "E", TapeType::type2, TapeSpeed::speed0, 44100.0 },
-        { "F", TapeType::type2, TapeSpeed::speed1, 44100.0 },
-    };
-
     const double hostRates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
 
     /** Centre frequencies of the compared bands: sixth octaves from 16 kHz down to 100 Hz. */
@@ -101,7 +84,7 @@ namespace
 
     /** The machine's gain in dB per band and channel, measured in the steady state: two periods
         of the multi-tone go through, the second is compared with the input bin by bin. */
-    std::array<std::vector<double>, 2> measureBands (const Machine& m, double sampleRate)
+    std::array<std::vector<double>, 2> measureBands (const testhelpers::MachineKey& m, double sampleRate)
     {
         TapeTypeProcessor machine (m.type, m.speed);
         constexpr int blockSize = 512;
@@ -154,7 +137,7 @@ TEST (MachineRates, EveryMachineSoundsTheSameAtEveryHostRate)
 {
     const auto centres = bandCentres();
 
-    for (const auto& m : machines)
+    for (const auto& m : testhelpers::machineKeys)
     {
         const auto reference = measureBands (m, m.responseRate);
 

@@ -2,6 +2,7 @@
 // boundary, independent of how the audio is cut into calls, cleared by reset, and equal to JUCE's
 // own convolution on every machine's response.
 #include "ImpulseResponses.h"
+#include "helpers/MachineTestHelpers.h"
 #include "helpers/ProcessorHelpers.h"
 #include "machines/PartitionedConvolution.h"
 #include "machines/TapeTypeProcessor.h"
@@ -64,14 +65,6 @@ namespace
         return output;
     }
 
-    struct Machine
-    {
-        const char* name;
-        TapeType type;
-        TapeSpeed speed;
-        double responseRate;
-    };
-
     /** Waits until JUCE's convolution has taken up a response of the given length. */
     bool prepareUntilLoaded (juce::dsp::Convolution& convolution, const juce::dsp::ProcessSpec& spec, int length)
     {
@@ -103,14 +96,6 @@ namespace
         }
     }
 
-    const Machine machines[] = {
-        { "A", TapeType::type0, TapeSpeed::speed0, 44100.0 },
-        { "B", TapeType::type0, TapeSpeed::speed1, 96000.0 },
-        { "C", TapeType::type1, TapeSpeed::speed0, 96000.0 },
-        { "D", TapeType::type1, TapeSpeed::speed1, 44100.0 },
-        { "E", TapeType::type2, TapeSpeed::speed0, 44100.0 },
-        { "F", TapeType::type2, TapeSpeed::speed1, 44100.0 },
-    };
 } // namespace
 
 // Lengths on both sides of the direct taps' end and of each level's start and end, mono and stereo
@@ -236,7 +221,7 @@ TEST (PartitionedConvolution, MatchesJuceConvolutionOnEveryMachineResponse)
         { 512, { 1, 7, 63, 130, 3, 511, 17, 29 } },
     };
 
-    for (const auto& m : machines)
+    for (const auto& m : testhelpers::machineKeys)
     {
         for (const auto rate : { m.responseRate, 48000.0 })
         {
@@ -277,7 +262,7 @@ TEST (PartitionedConvolution, ResponsesReadFromTheFilesMatchJucesReading)
 
     struct File
     {
-        const Machine& machine;
+        const testhelpers::MachineKey& machine;
         const char* const* data;
         const int* size;
         Convolution::Stereo stereo;
@@ -285,12 +270,12 @@ TEST (PartitionedConvolution, ResponsesReadFromTheFilesMatchJucesReading)
     };
 
     const File files[] = {
-        { machines[0], &impulseTypeA, &impulseTypeASize, Convolution::Stereo::yes, Convolution::Trim::no },
-        { machines[1], &impulseTypeB, &impulseTypeBSize, Convolution::Stereo::yes, Convolution::Trim::no },
-        { machines[2], &impulseTypeC, &impulseTypeCSize, Convolution::Stereo::yes, Convolution::Trim::no },
-        { machines[3], &impulseTypeD, &impulseTypeDSize, Convolution::Stereo::no, Convolution::Trim::yes },
-        { machines[4], &impulseTypeE, &impulseTypeESize, Convolution::Stereo::yes, Convolution::Trim::no },
-        { machines[5], &impulseTypeF, &impulseTypeFSize, Convolution::Stereo::yes, Convolution::Trim::no },
+        { testhelpers::machineKeys[0], &impulseTypeA, &impulseTypeASize, Convolution::Stereo::yes, Convolution::Trim::no },
+        { testhelpers::machineKeys[1], &impulseTypeB, &impulseTypeBSize, Convolution::Stereo::yes, Convolution::Trim::no },
+        { testhelpers::machineKeys[2], &impulseTypeC, &impulseTypeCSize, Convolution::Stereo::yes, Convolution::Trim::no },
+        { testhelpers::machineKeys[3], &impulseTypeD, &impulseTypeDSize, Convolution::Stereo::no, Convolution::Trim::yes },
+        { testhelpers::machineKeys[4], &impulseTypeE, &impulseTypeESize, Convolution::Stereo::yes, Convolution::Trim::no },
+        { testhelpers::machineKeys[5], &impulseTypeF, &impulseTypeFSize, Convolution::Stereo::yes, Convolution::Trim::no },
     };
 
     for (const auto& file : files)
