@@ -92,6 +92,24 @@ namespace hysteresis_kernel
             V step;
         };
 
+        /** Constants made field by field from two sets of the model's constants (either kind). */
+        template <typename V, typename Source, typename Combine>
+        inline Constants<V> combineFields (const Source& a, const Source& b, Combine combine) noexcept
+        {
+            return { combine (a.saturationLevel, b.saturationLevel),
+                combine (a.inverseShape, b.inverseShape),
+                combine (a.couplingOverShape, b.couplingOverShape),
+                combine (a.coupling, b.coupling),
+                combine (a.pinningIrreversible, b.pinningIrreversible),
+                combine (a.irreversibleFraction, b.irreversibleFraction),
+                combine (a.slopeScaleCoupled, b.slopeScaleCoupled),
+                combine (a.reversibleSlope, b.reversibleSlope),
+                combine (a.reversibleSlopeCoupled, b.reversibleSlopeCoupled),
+                combine (a.curvatureTerm, b.curvatureTerm),
+                combine (a.curvatureTermCoupled, b.curvatureTermCoupled),
+                combine (a.step, b.step) };
+        }
+
         template <typename V>
         inline Constants<V> lanes (const HysteresisConstants& a, const HysteresisConstants& b) noexcept
         {
@@ -108,18 +126,7 @@ namespace hysteresis_kernel
                 }
             };
 
-            return { pick (a.saturationLevel, b.saturationLevel),
-                pick (a.inverseShape, b.inverseShape),
-                pick (a.couplingOverShape, b.couplingOverShape),
-                pick (a.coupling, b.coupling),
-                pick (a.pinningIrreversible, b.pinningIrreversible),
-                pick (a.irreversibleFraction, b.irreversibleFraction),
-                pick (a.slopeScaleCoupled, b.slopeScaleCoupled),
-                pick (a.reversibleSlope, b.reversibleSlope),
-                pick (a.reversibleSlopeCoupled, b.reversibleSlopeCoupled),
-                pick (a.curvatureTerm, b.curvatureTerm),
-                pick (a.curvatureTermCoupled, b.curvatureTermCoupled),
-                pick (a.step, b.step) };
+            return combineFields<V> (a, b, pick);
         }
 
         /** Everything about one sample that the solver's iterations share: the field, its
@@ -147,20 +154,7 @@ namespace hysteresis_kernel
         template <typename V, typename W = typename Widened<V>::Type>
         inline Constants<W> widen (const Constants<V>& k) noexcept
         {
-            auto twice = [] (V x)
-            { return Widened<V>::join (x, x); };
-            return { twice (k.saturationLevel),
-                twice (k.inverseShape),
-                twice (k.couplingOverShape),
-                twice (k.coupling),
-                twice (k.pinningIrreversible),
-                twice (k.irreversibleFraction),
-                twice (k.slopeScaleCoupled),
-                twice (k.reversibleSlope),
-                twice (k.reversibleSlopeCoupled),
-                twice (k.curvatureTerm),
-                twice (k.curvatureTermCoupled),
-                twice (k.step) };
+            return combineFields<W> (k, k, Widened<V>::join);
         }
 
         template <typename V, typename W = typename Widened<V>::Type>
