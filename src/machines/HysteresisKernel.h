@@ -18,6 +18,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The per-sample arithmetic is one long stretch of code; it only runs at full speed when the
+// compiler keeps all of it in one function.
+#define HYSTERESIS_INLINE inline __attribute__ ((always_inline))
+
 namespace hysteresis_kernel
 {
     namespace
@@ -129,48 +133,7 @@ namespace hysteresis_kernel
             return combineFields<V> (a, b, pick);
         }
 
-        /** Everything about one sample that the solver's iterations share: the field, its
-        derivative and the products of the two with the constants. */
-        template <typename V>
-        struct SampleTerms
-        {
-            V fieldOverShape, anchor, fieldRate, signedPinning, irreversibleRate, reversibleRate, curvatureRate;
-        };
-
-        template <typename V>
-        inline SampleTerms<V> sampleTerms (const Constants<V>& k, V fieldOverShape, V anchor, V dH) noexcept
-        {
-            // A field derivative of exactly 0 counts as rising.
-            const auto rising = dH >= 0.0;
-            return { fieldOverShape,
-                anchor,
-                dH,
-                select (rising, k.pinningIrreversible, -k.pinningIrreversible),
-                k.irreversibleFraction * dH,
-                k.reversibleSlope * dH,
-                k.curvatureTerm * dH };
-        }
-
-        template <typename V, typename W = typename Widened<V>::Type>
-        inline Constants<W> widen (const Constants<V>& k) noexcept
-        {
-            return combineFields<W> (k, k, Widened<V>::join);
-        }
-
-        template <typename V, typename W = typename Widened<V>::Type>
-        inline SampleTerms<W> join (const SampleTerms<V>& low, const SampleTerms<V>& high) noexcept
-        {
-            auto both = [] (V a, V b)
-            { return Widened<V>::join (a, b); };
-            return { both (low.fieldOverShape, high.fieldOverShape),
-                both (low.anchor, high.anchor),
-                both (low.fieldRate, high.fieldRate),
-                both (low.signedPinning, high.signedPinning),
-                both (low.irreversibleRate, high.irreversibleRate),
-                both (low.reversibleRate, high.reversibleRate),
-                both (low.curvatureRate, high.curvatureRate) };
-        }
-
+        //==============================================================================
         // Lambert's continued fraction for tanh, cut after twelve terms: tanh Q = Q lower (Q^2) /
         // upper (Q^2). Below |Q| = 2 its error is under 1e-20, far under rounding. upper - lower is
         // Q^2 times difference (Q^2), whose coefficients are the exact differences of the two
@@ -234,55 +197,262 @@ namespace hysteresis_kernel
             return t;
         }
 
-        /** tanh of the field's share of Q, H / a, carried by every sample. */
-        template <typename V>
-        inline V fieldTanh (V fieldOverShape) noexcept
+        //==============================================================================
+        // Every evaluation needs the Langevin function L (Q) = coth Q - 1/Q and its first two
+        // derivatives at Q = H / a + alpha M / a. The field's share Q0 = H / a is known before the
+        // solver starts; the magnetisation's share d = alpha M / a is small (about 0.01 at
+        // saturation). So each sample carries the Taylor coefficients of L around Q0, worked out
+        // ahead of the solver, and each iteration evaluates three short polynomials in d where it
+        // would otherwise wait for a tanh and a division. Seven terms leave an error far under
+        // rounding while |d| < taylorReach; a magnetisation beyond that (more than about twice
+        // saturation, which only a runaway reaches) takes the closed form instead.
+        constexpr int taylorTerms = 7;
+        constexpr double taylorReach = 0.02;
+
+        // L (Q) = sum b_j Q^(2j + 1), with b_j = 2^(2j + 2) B_(2j + 2) / (2j + 2)! from the Bernoulli
+        // numbers. Below |Q0| = seriesReach the Taylor coefficients come from this series; the k-th
+        // needs seriesLength[k] of its terms for an error under 1e-17 / taylorReach^k.
+        constexpr int seriesTerms = 10;
+        constexpr double langevinSeries[seriesTerms] = { 1.0 / 3.0,
+            -1.0 / 45.0,
+            2.0 / 945.0,
+            -1.0 / 4725.0,
+            2.0 / 93555.0,
+            -1382.0 / 638512875.0,
+            4.0 / 18243225.0,
+            -3617.0 / 162820783125.0,
+            87734.0 / 38979295480125.0,
+            -349222.0 / 1531329465290625.0 };
+        constexpr double seriesReach = 0.3;
+        constexpr int seriesLength[taylorTerms] = { 8, 8, 7, 7, 5, 5, 3 };
+
+        constexpr double binomial (int n, int k) noexcept
         {
-            const auto t = tanhParts (absolute (fieldOverShape));
-            const auto magnitude = t.sinhPart / t.coshPart;
-            return select (fieldOverShape < 0.0, -magnitude, magnitude);
+            double result = 1.0;
+
+            for (int i = 1; i <= k; ++i)
+                result = result * static_cast<double> (n - k + i) / static_cast<double> (i);
+
+            return result;
         }
 
-        /** One evaluation of the model function at magnetisation M: dM/dt times a common
-        denominator, that denominator, and what the Newton step needs for the derivative. */
-        template <typename V>
-        struct Evaluation
+        /** L^(k) (Q0) / k! from the series: Q0^(k mod 2 == 0 ? 1 : 0) times a polynomial in Q0^2,
+        whose m-th coefficient is b_j binomial (2j + 1, k) with j = m + k / 2. */
+        struct SeriesDerivatives
         {
-            V gap, langevinSlope, curvature, irreversibleDenominator, couplingDenominator;
-            V denominator; // irreversibleDenominator * couplingDenominator
-            V scaledRate; // dM/dt * denominator
-            V irreversibleRate; // (1 - c) delta_M dH
+            double coefficients[taylorTerms][seriesTerms];
         };
 
-        /** The low or high half of an evaluation made in a widened register. */
-        template <typename V, typename W>
-        inline Evaluation<V> half (const Evaluation<W>& e, bool high) noexcept
+        constexpr SeriesDerivatives makeSeriesDerivatives() noexcept
         {
-            auto pick = [high] (W x)
-            { return high ? Widened<V>::high (x) : Widened<V>::low (x); };
-            return { pick (e.gap),
-                pick (e.langevinSlope),
-                pick (e.curvature),
-                pick (e.irreversibleDenominator),
-                pick (e.couplingDenominator),
-                pick (e.denominator),
-                pick (e.scaledRate),
-                pick (e.irreversibleRate) };
+            SeriesDerivatives table {};
+
+#pragma GCC unroll 16
+            for (int k = 0; k < taylorTerms; ++k)
+                for (int m = 0; m + k / 2 < seriesTerms; ++m)
+                {
+                    const auto j = m + k / 2;
+                    table.coefficients[k][m] = langevinSeries[j] * binomial (2 * j + 1, k);
+                }
+
+            return table;
+        }
+
+        constexpr auto seriesDerivatives = makeSeriesDerivatives();
+
+        /** What a sample's field alone decides: Q0 = H / a, tanh Q0 (for the closed form) and the
+        Taylor coefficients of L around Q0. */
+        template <typename V>
+        struct FieldShare
+        {
+            V fieldOverShape, anchor;
+
+            // L, L' and L'' near Q0 as polynomials in M itself (d = alpha M / a, so the k-th
+            // coefficient is the Taylor coefficient times (alpha / a)^k): an iteration starts on
+            // them straight from M.
+            V value[taylorTerms], slope[taylorTerms - 1], curvature[taylorTerms - 2];
+        };
+
+        /** The first half of a field share: Q0, tanh Q0, coth Q0 and 1/Q0. */
+        template <typename V>
+        HYSTERESIS_INLINE void startFieldShare (FieldShare<V>& f, V fieldOverShape) noexcept
+        {
+            f.fieldOverShape = fieldOverShape;
+
+            const auto magnitude = absolute (fieldOverShape);
+            const auto negative = fieldOverShape < 0.0;
+            const auto t = tanhParts (magnitude);
+            const auto tanhMagnitude = t.sinhPart / t.coshPart;
+            f.anchor = select (negative, -tanhMagnitude, tanhMagnitude);
+
+            // Kept in the first two coefficients until the second half replaces them. At Q0 = 0
+            // both are infinite; the second half never uses them there.
+            const auto reciprocal = 1.0 / (t.sinhPart * magnitude);
+            const auto cothMagnitude = t.coshPart * magnitude * reciprocal;
+            const auto inverseMagnitude = t.sinhPart * reciprocal;
+            f.value[0] = select (negative, -cothMagnitude, cothMagnitude);
+            f.value[1] = select (negative, -inverseMagnitude, inverseMagnitude);
+        }
+
+        /** The second half: the Taylor coefficients. Away from zero, those of coth follow from
+        coth' = 1 - coth^2 and those of 1/Q are alternating powers of 1/Q0. Near zero, where these
+        two nearly cancel, the series gives L directly. */
+        template <typename V>
+        HYSTERESIS_INLINE void finishFieldShare (FieldShare<V>& f, V couplingOverShape) noexcept
+        {
+            const auto inverse = f.value[1];
+
+            V coth[taylorTerms];
+            coth[0] = f.value[0];
+            coth[1] = mulAdd (-coth[0], coth[0], splat<V> (1.0));
+
+#pragma GCC unroll 16
+            for (int n = 1; n + 1 < taylorTerms; ++n)
+            {
+                // c_(n+1) = -(1 / (n + 1)) sum_(j = 0..n) c_j c_(n-j). The newest coefficient
+                // enters last, so each step adds one multiply-add to the chain.
+                const auto scale = -1.0 / static_cast<double> (n + 1);
+                auto sum = (n % 2 == 0) ? coth[n / 2] * coth[n / 2] : splat<V> (0.0);
+
+#pragma GCC unroll 16
+                for (int j = 1; j < n - j; ++j)
+                    sum = mulAdd (2.0 * coth[j], coth[n - j], sum);
+
+                coth[n + 1] = mulAdd ((2.0 * scale) * coth[0], coth[n], sum * scale);
+            }
+
+            const auto x = f.fieldOverShape * f.fieldOverShape;
+            const auto nearZero = absolute (f.fieldOverShape) < seriesReach;
+            auto power = inverse;
+            V taylor[taylorTerms];
+
+#pragma GCC unroll 16
+            for (int k = 0; k < taylorTerms; ++k)
+            {
+                const auto& c = seriesDerivatives.coefficients[k];
+                auto series = splat<V> (c[seriesLength[k] - 1]);
+
+#pragma GCC unroll 16
+                for (int m = seriesLength[k] - 2; m >= 0; --m)
+                    series = mulAdd (series, x, splat<V> (c[m]));
+
+                if (k % 2 == 0)
+                    series = series * f.fieldOverShape;
+
+                taylor[k] = select (nearZero, series, coth[k] - power);
+                power = power * -inverse;
+            }
+
+            auto scale = splat<V> (1.0);
+
+#pragma GCC unroll 16
+            for (int n = 0; n < taylorTerms; ++n)
+            {
+                f.value[n] = taylor[n] * scale;
+
+                if (n + 1 < taylorTerms)
+                    f.slope[n] = (static_cast<double> (n + 1) * taylor[n + 1]) * scale;
+
+                if (n + 2 < taylorTerms)
+                    f.curvature[n] = (static_cast<double> ((n + 2) * (n + 1)) * taylor[n + 2]) * scale;
+
+                scale = scale * couplingOverShape;
+            }
+        }
+
+        /** The field shares of two samples, worked out side by side in one register twice as
+        wide; each lane computes what fieldShare computes. */
+        template <typename V, typename W = typename Widened<V>::Type>
+        HYSTERESIS_INLINE void fieldSharePair (FieldShare<V>& first, FieldShare<V>& second, V firstField, V secondField, V couplingOverShape) noexcept
+        {
+            FieldShare<W> both;
+            startFieldShare (both, Widened<V>::join (firstField, secondField));
+            finishFieldShare (both, Widened<V>::join (couplingOverShape, couplingOverShape));
+
+            auto split = [&] (W wide, V& low, V& high)
+            {
+                low = Widened<V>::low (wide);
+                high = Widened<V>::high (wide);
+            };
+
+            split (both.fieldOverShape, first.fieldOverShape, second.fieldOverShape);
+            split (both.anchor, first.anchor, second.anchor);
+
+#pragma GCC unroll 16
+            for (int k = 0; k < taylorTerms; ++k)
+            {
+                split (both.value[k], first.value[k], second.value[k]);
+
+                if (k + 1 < taylorTerms)
+                    split (both.slope[k], first.slope[k], second.slope[k]);
+
+                if (k + 2 < taylorTerms)
+                    split (both.curvature[k], first.curvature[k], second.curvature[k]);
+            }
         }
 
         template <typename V>
-        inline Evaluation<V> evaluate (const Constants<V>& k, const SampleTerms<V>& s, V M) noexcept
+        HYSTERESIS_INLINE void fieldShare (FieldShare<V>& f, V fieldOverShape, V couplingOverShape) noexcept
         {
-            const auto q = mulAdd (k.couplingOverShape, M, s.fieldOverShape);
-            const auto magnitude = absolute (q);
-            const auto nearZero = magnitude < 0.001;
+            startFieldShare (f, fieldOverShape);
+            finishFieldShare (f, couplingOverShape);
+        }
 
-            // coth Q and 1/Q are N / (Q D) and D / (Q D). Below |Q| = 2, N and D are the continued
-            // fraction's polynomials at Q. Above it, Q is split into the field's part Q0 = H / a,
-            // whose tanh T0 the sample carries, and the magnetisation's part d = alpha M / a; with
-            // t = tanh d from the continued fraction, tanh Q = (T0 + t) / (1 + T0 t). Both ways are
-            // always computed, so loud passages cost what quiet ones cost. Only a magnetisation far
-            // beyond any sound one (|d| >= 2, some 240 times saturation) takes the slow way.
+        /** Everything about one sample that the solver's iterations share: the field's share, the
+        field derivative and its products with the constants. */
+        template <typename V>
+        struct SampleTerms
+        {
+            const FieldShare<V>* field;
+            V fieldRate, signedPinning, irreversibleRate, pinnedIrreversibleRate, reversibleRate, curvatureRate;
+        };
+
+        template <typename V>
+        HYSTERESIS_INLINE SampleTerms<V> sampleTerms (const Constants<V>& k, const FieldShare<V>& field, V dH) noexcept
+        {
+            // A field derivative of exactly 0 counts as rising.
+            const auto rising = dH >= 0.0;
+            const auto signedPinning = select (rising, k.pinningIrreversible, -k.pinningIrreversible);
+            const auto irreversibleRate = k.irreversibleFraction * dH;
+            return { &field,
+                dH,
+                signedPinning,
+                irreversibleRate,
+                irreversibleRate * signedPinning,
+                k.reversibleSlope * dH,
+                k.curvatureTerm * dH };
+        }
+
+        /** L, L' and L'' at one Q. */
+        template <typename V>
+        struct Langevin
+        {
+            V value, slope, curvature;
+        };
+
+        /** From the sample's Taylor coefficients, at magnetisation M. */
+        template <typename V>
+        HYSTERESIS_INLINE Langevin<V> langevinNear (const FieldShare<V>& f, V M) noexcept
+        {
+            const auto M2 = M * M;
+            const auto M4 = M2 * M2;
+            const auto* v = f.value;
+            const auto* g = f.slope;
+            const auto* c = f.curvature;
+
+            return { mulAdd (mulAdd (v[6], M2, mulAdd (v[5], M, v[4])), M4, mulAdd (mulAdd (v[3], M, v[2]), M2, mulAdd (v[1], M, v[0]))),
+                mulAdd (mulAdd (g[5], M, g[4]), M4, mulAdd (mulAdd (g[3], M, g[2]), M2, mulAdd (g[1], M, g[0]))),
+                mulAdd (c[4], M4, mulAdd (mulAdd (c[3], M, c[2]), M2, mulAdd (c[1], M, c[0]))) };
+        }
+
+        /** The closed form at Q = Q0 + d, for a d beyond the Taylor coefficients' reach. coth Q and
+        1/Q are N / (Q D) and D / (Q D). Below |Q| = 2, N and D are the continued fraction's
+        polynomials at Q. Above it, with T0 = tanh Q0 and t = tanh d from the continued fraction,
+        tanh Q = (T0 + t) / (1 + T0 t); past |d| = 2, tanh comes from Q itself. */
+        template <typename V>
+        __attribute__ ((noinline)) Langevin<V> langevinFar (const FieldShare<V>& f, V q, V d) noexcept
+        {
+            const auto magnitude = absolute (q);
             const auto y = q * q;
             const auto y2 = y * y;
             const auto y4 = y2 * y2;
@@ -290,19 +460,19 @@ namespace hysteresis_kernel
             const auto upper = upperPolynomial (y, y2, y4);
             const auto difference = y * differencePolynomial (y, y2, y4);
 
-            const auto d = k.couplingOverShape * M;
             const auto dy = d * d;
             const auto dy2 = dy * dy;
             const auto dy4 = dy2 * dy2;
             const auto dLower = d * lowerPolynomial (dy, dy2, dy4);
             const auto dUpper = upperPolynomial (dy, dy2, dy4);
-            auto sinhPart = mulAdd (s.anchor, dUpper, dLower);
-            auto coshPart = mulAdd (s.anchor, dLower, dUpper);
+            auto sinhPart = mulAdd (f.anchor, dUpper, dLower);
+            auto coshPart = mulAdd (f.anchor, dLower, dUpper);
 
-            if (__builtin_expect (anyTrue (absolute (d) >= 2.0), false))
+            const auto outside = absolute (d) >= 2.0;
+
+            if (anyTrue (outside))
             {
                 const auto slow = tanhParts (magnitude);
-                const auto outside = absolute (d) >= 2.0;
                 sinhPart = select (outside, select (q < 0.0, -slow.sinhPart, slow.sinhPart), sinhPart);
                 coshPart = select (outside, slow.coshPart, coshPart);
             }
@@ -316,74 +486,120 @@ namespace hysteresis_kernel
             const auto reciprocal = 1.0 / (q * denominator);
             const auto cothQ = numerator * reciprocal;
             const auto inverseQ = denominator * reciprocal;
+            const auto inverseCube = inverseQ * inverseQ * inverseQ;
+
+            // L = coth Q - 1/Q, L' = 1/Q^2 - coth^2 Q + 1, L'' = 2 coth Q (coth^2 Q - 1) - 2/Q^3.
+            return { numeratorMinusDenominator * reciprocal,
+                mulAdd (-(numeratorMinusDenominator * (numerator + denominator)), reciprocal * reciprocal, splat<V> (1.0)),
+                2.0 * mulAdd (cothQ, mulAdd (cothQ, cothQ, splat<V> (-1.0)), -inverseCube) };
+        }
+
+        /** One evaluation of the model function at magnetisation M: dM/dt times a common
+        denominator, that denominator, and what the Newton step needs for the derivative. */
+        template <typename V>
+        struct Evaluation
+        {
+            V gap, langevinSlope, curvature, irreversibleDenominator, couplingDenominator;
+            V denominator; // irreversibleDenominator * couplingDenominator
+            V scaledRate; // dM/dt * denominator
+            V irreversibleSlope; // the irreversible part's derivative times irreversibleDenominator^2
+        };
+
+        template <typename V>
+        HYSTERESIS_INLINE Evaluation<V> evaluate (const Constants<V>& k, const SampleTerms<V>& s, V M) noexcept
+        {
+            const auto d = k.couplingOverShape * M;
+            const auto q = mulAdd (k.couplingOverShape, M, s.field->fieldOverShape);
+            auto l = langevinNear (*s.field, M);
+
+            const auto far = absolute (d) >= taylorReach;
+
+            if (__builtin_expect (anyTrue (far), false))
+            {
+                const auto exact = langevinFar (*s.field, q, d);
+                l = { select (far, exact.value, l.value), select (far, exact.slope, l.slope), select (far, exact.curvature, l.curvature) };
+            }
+
+            // Near Q = 0 the series Q/3, 1/3 and -2Q/15.
+            const auto nearZero = absolute (q) < 0.001;
 
             Evaluation<V> e;
-
-            // L = coth Q - 1/Q, L' = 1/Q^2 - coth^2 Q + 1, L'' = 2 coth Q (coth^2 Q - 1) - 2/Q^3, with
-            // the series Q/3, 1/3 and -2Q/15 near zero.
-            const auto saturatedDifference = k.saturationLevel * numeratorMinusDenominator;
-            e.gap = select (nearZero,
-                mulAdd (k.saturationLevel, q * (1.0 / 3.0), -M),
-                mulAdd (saturatedDifference, reciprocal, -M));
-
-            const auto squareTerm = -(numeratorMinusDenominator * (numerator + denominator));
-            const auto reciprocalSquared = reciprocal * reciprocal;
-            e.langevinSlope = select (nearZero, splat<V> (1.0 / 3.0), mulAdd (squareTerm, reciprocalSquared, splat<V> (1.0)));
-
-            const auto inverseCube = inverseQ * inverseQ * inverseQ;
-            e.curvature = select (nearZero,
-                q * -0.13333333333333333,
-                2.0 * mulAdd (cothQ, mulAdd (cothQ, cothQ, splat<V> (-1.0)), -inverseCube));
+            e.gap = mulAdd (k.saturationLevel, select (nearZero, q * (1.0 / 3.0), l.value), -M);
+            e.langevinSlope = select (nearZero, splat<V> (1.0 / 3.0), l.slope);
+            e.curvature = select (nearZero, q * -0.13333333333333333, l.curvature);
 
             // The irreversible part only moves while the gap points the way the field moves.
-            const auto aligned = ((s.fieldRate >= 0.0) & (e.gap > 0.0)) | ((s.fieldRate < 0.0) & (e.gap < 0.0));
-            const auto irreversibleRate = select (aligned, s.irreversibleRate, splat<V> (0.0));
-
+            const auto aligned = select (s.fieldRate >= 0.0, e.gap > 0.0, e.gap < 0.0);
+            const auto zero = splat<V> (0.0);
             e.irreversibleDenominator = mulAdd (-k.coupling, e.gap, s.signedPinning);
             e.couplingDenominator = mulAdd (-k.reversibleSlopeCoupled, e.langevinSlope, splat<V> (1.0));
             e.denominator = e.irreversibleDenominator * e.couplingDenominator;
 
             // dM/dt = (f1 + f2) dH / f3 with f1 = (1 - c) delta_M gap / irreversibleDenominator and
             // f3 = couplingDenominator, over the common denominator.
-            const auto reversibleRate = s.reversibleRate * e.langevinSlope;
-            e.scaledRate = mulAdd (reversibleRate, e.irreversibleDenominator, irreversibleRate * e.gap);
-            e.irreversibleRate = irreversibleRate;
+            const auto reversible = (s.reversibleRate * e.langevinSlope) * e.irreversibleDenominator;
+            e.scaledRate = select (aligned, mulAdd (s.reversibleRate * e.langevinSlope, e.irreversibleDenominator, s.irreversibleRate * e.gap), reversible);
+
+            // With gap' = (M_s/a) alpha L' - 1 and irreversibleDenominator + alpha gap =
+            // +-(1 - c) k, the irreversible part's derivative is (1 - c) delta_M gap' (1 - c) k
+            // delta / irreversibleDenominator^2.
+            const auto gapSlope = mulAdd (k.slopeScaleCoupled, e.langevinSlope, splat<V> (-1.0));
+            e.irreversibleSlope = select (aligned, s.pinnedIrreversibleRate * gapSlope, zero);
             return e;
+        }
+
+        /** The Newton step's division: M - M_last - h (f + f_last) over 1 - h f', with f =
+        scaledRate / denominator and f' = scaledSlope / denominator^2, both times
+        denominator^2. */
+        template <typename V>
+        struct NewtonStep
+        {
+            V squaredDenominator, divisor;
+        };
+
+        template <typename V>
+        HYSTERESIS_INLINE NewtonStep<V> newtonStep (const Constants<V>& k, const SampleTerms<V>& terms, const Evaluation<V>& e) noexcept
+        {
+            // The derivative of f over the denominator squared is scaledSlope =
+            // couplingDenominator inner + scaledRate coupled.
+            const auto squaredIrreversible = e.irreversibleDenominator * e.irreversibleDenominator;
+            const auto inner = mulAdd (terms.curvatureRate * e.curvature, squaredIrreversible, e.irreversibleSlope);
+            const auto coupled = (k.curvatureTermCoupled * e.curvature) * e.irreversibleDenominator;
+
+            // denominator^2 - h scaledSlope, h folded in early to shorten the chain.
+            const auto squaredDenominator = e.denominator * e.denominator;
+            const auto withCoupled = mulAdd (-k.step * coupled, e.scaledRate, squaredDenominator);
+            return { squaredDenominator, mulAdd (-k.step * e.couplingDenominator, inner, withCoupled) };
         }
 
         /** Newton-Raphson on the trapezoidal step M = M_last + h (f (M) + f (M_last)), every
         iteration run (no convergence test), so every sample costs the same. */
         template <typename V>
-        inline V solve (const Constants<V>& k, V lastM, const SampleTerms<V>& lastTerms, const SampleTerms<V>& terms, int iterations) noexcept
+        HYSTERESIS_INLINE V solve (const Constants<V>& k, V lastM, const SampleTerms<V>& lastTerms, const SampleTerms<V>& terms, int iterations) noexcept
         {
+            if (iterations <= 0)
+                return lastM;
+
             // The previous sample's rate and the first iteration both evaluate the model at the
-            // previous magnetisation: they run side by side in one register twice as wide.
-            const auto both = evaluate (widen (k), join (lastTerms, terms), Widened<V>::join (lastM, lastM));
-            const auto last = half<V> (both, false);
-            const auto lastSlope = last.scaledRate / last.denominator;
-            const auto offset = mulAdd (k.step, lastSlope, lastM);
-            auto M = lastM;
+            // previous magnetisation, side by side.
+            const auto last = evaluate (k, lastTerms, lastM);
+            const auto first = evaluate (k, terms, lastM);
+            const auto offset = mulAdd (k.step, last.scaledRate / last.denominator, lastM);
 
-            for (int i = 0; i < iterations; ++i)
+            // The first iteration starts at M_last, where the residual is -h f_last: written over
+            // one division, it need not wait for f_last's own.
+            const auto firstStep = newtonStep (k, terms, first);
+            const auto firstNumerator = (k.step * first.denominator) * mulAdd (last.scaledRate, first.denominator, first.scaledRate * last.denominator);
+            auto M = lastM + firstNumerator / (last.denominator * firstStep.divisor);
+
+            for (int i = 1; i < iterations; ++i)
             {
-                const auto e = i == 0 ? half<V> (both, true) : evaluate (k, terms, M);
+                const auto e = evaluate (k, terms, M);
+                const auto step = newtonStep (k, terms, e);
 
-                // The derivative of f over the denominator squared. With gap' = (M_s/a) alpha L' - 1
-                // and irreversibleDenominator + alpha gap = +-(1 - c) k, the irreversible part's
-                // derivative is (1 - c) delta_M gap' (1 - c) k delta / irreversibleDenominator^2.
-                const auto gapSlope = mulAdd (k.slopeScaleCoupled, e.langevinSlope, splat<V> (-1.0));
-                const auto irreversibleSlope = e.irreversibleRate * gapSlope * terms.signedPinning;
-                const auto squaredIrreversible = e.irreversibleDenominator * e.irreversibleDenominator;
-                const auto inner = mulAdd (terms.curvatureRate * e.curvature, squaredIrreversible, irreversibleSlope);
-                const auto coupledCurvature = e.scaledRate * (k.curvatureTermCoupled * e.curvature) * e.irreversibleDenominator;
-                const auto scaledSlope = mulAdd (e.couplingDenominator, inner, coupledCurvature);
-
-                // M -= (M - M_last - h (f + f_last)) / (1 - h f') with f = scaledRate / denominator
-                // and f' = scaledSlope / denominator^2, as one division.
-                const auto residual = M - offset;
-                const auto numerator = e.denominator * mulAdd (residual, e.denominator, -(k.step * e.scaledRate));
-                const auto denominator = mulAdd (-k.step, scaledSlope, e.denominator * e.denominator);
-                M -= numerator / denominator;
+                // residual denominator^2 - h denominator scaledRate.
+                const auto numerator = mulAdd (M - offset, step.squaredDenominator, -(k.step * e.denominator) * e.scaledRate);
+                M -= numerator / step.divisor;
             }
 
             return M;
@@ -404,43 +620,56 @@ namespace hysteresis_kernel
         }
 
         template <typename V>
-        inline SampleTerms<V> termsFor (const Constants<V>& k, V H, V dH) noexcept
+        HYSTERESIS_INLINE SampleTerms<V> termsFor (const Constants<V>& k, FieldShare<V>& share, V H, V dH) noexcept
         {
-            const auto fieldOverShape = H * k.inverseShape;
-            return sampleTerms (k, fieldOverShape, fieldTanh (fieldOverShape), dH);
+            fieldShare (share, H * k.inverseShape, k.couplingOverShape);
+            return sampleTerms (k, share, dH);
         }
 
         double solveOne (const HysteresisConstants& constants, const HysteresisHistory& h, double H, double dH, int iterations) noexcept
         {
             const auto k = lanes<double> (constants, constants);
-            return solve (k, h.magnetisation, termsFor (k, h.field, h.fieldRate), termsFor (k, H, dH), iterations);
+            FieldShare<double> last, now;
+            return solve (k, h.magnetisation, termsFor (k, last, h.field, h.fieldRate), termsFor (k, now, H, dH), iterations);
         }
 
-        /** The per-sample loop for one lane type. The tanh of each sample's field share depends on
-        the input alone, so it is computed for a stretch of samples ahead of the solver, whose
-        iterations wait on each other. */
+        /** The per-sample loop for one lane type. The field shares depend on the input alone:
+        those of the next stretch of samples are worked out while the solver runs through the
+        current one, filling the time its iterations spend waiting on each other. */
         template <typename V, typename Load, typename Store>
         inline void run (const Constants<V>& k, V derivativeScale, V limit, V& lastM, V& lastH, V& lastRate, size_t numSamples, int iterations, Load&& load, Store&& store) noexcept
         {
             constexpr size_t stretch = 32;
-            V fieldOverShape[stretch], anchor[stretch];
-            auto previous = termsFor (k, lastH, lastRate);
+            FieldShare<V> shares[2][stretch], historyShare;
+            auto previous = termsFor (k, historyShare, lastH, lastRate);
 
-            for (size_t start = 0; start < numSamples; start += stretch)
+            auto prepareShares = [&] (FieldShare<V>* into, size_t start, size_t length, size_t j)
             {
-                const auto length = numSamples - start < stretch ? numSamples - start : stretch;
+                const auto second = j + 1 < length ? j + 1 : j;
+                fieldSharePair (into[j], into[second], load (start + j) * k.inverseShape, load (start + second) * k.inverseShape, k.couplingOverShape);
+            };
+
+            auto lengthFrom = [numSamples] (size_t start)
+            { return numSamples - start < stretch ? numSamples - start : stretch; };
+
+            for (size_t j = 0; j < lengthFrom (0); j += 2)
+                prepareShares (shares[0], 0, lengthFrom (0), j);
+
+            for (size_t start = 0, current = 0; start < numSamples; start += stretch, current ^= 1)
+            {
+                const auto length = lengthFrom (start);
+                const auto nextStart = start + stretch;
+                const auto nextLength = nextStart < numSamples ? lengthFrom (nextStart) : 0;
+                auto* next = shares[current ^ 1];
 
                 for (size_t j = 0; j < length; ++j)
                 {
-                    fieldOverShape[j] = load (start + j) * k.inverseShape;
-                    anchor[j] = fieldTanh (fieldOverShape[j]);
-                }
+                    if (j % 2 == 0 && j < nextLength)
+                        prepareShares (next, nextStart, nextLength, j);
 
-                for (size_t j = 0; j < length; ++j)
-                {
                     const auto H = load (start + j);
                     const auto dH = fieldRate (derivativeScale, H, lastH, lastRate);
-                    const auto terms = sampleTerms (k, fieldOverShape[j], anchor[j], dH);
+                    const auto terms = sampleTerms (k, shares[current][j], dH);
                     lastM = guard (solve (k, lastM, previous, terms, iterations), limit);
                     lastH = H;
                     lastRate = dH;
@@ -489,3 +718,5 @@ namespace hysteresis_kernel
         const HysteresisKernel kernel { &solveOne, &runOne, &runPair };
     } // namespace
 } // namespace hysteresis_kernel
+
+#undef HYSTERESIS_INLINE
