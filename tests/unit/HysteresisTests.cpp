@@ -268,3 +268,104 @@ TEST (Hysteresis, EveryArithmeticGivesTheStepResponseAndTheBlockPathAgrees)
                 EXPECT_EQ (blockModel.getLastMagnetisation(), model.getLastMagnetisation());
             } });
 }
+
+// The model written out plainly, in extended precision, as a field derivative, a model function
+// and four Newton steps per sample, with tanh from the C library. The processor's arithmetic
+// works the same equations in another form; on a tone whose level sweeps from silence to far
+// past saturation (so the field share crosses zero, small values and large ones again and again)
+// the two must agree on every sample.
+namespace
+{
+    class PlainModel
+    {
+    public:
+        PlainModel (const HysteresisProcessing& model, double rate)
+            : saturation (model.getSaturationLevel()), shape (model.getShapeParameter()), reversible (model.getReversibleFraction()), period (1.0L / static_cast<long double> (rate)), step (period / 1.9L)
+        {
+        }
+
+        long double process (long double H)
+        {
+            const auto dH = (1.8L / period) * (H - lastH) - 0.8L * lastRate;
+            const auto lastRateOfM = rateOfChange (lastM, lastH, lastRate).value;
+            auto M = lastM;
+
+            for (int i = 0; i < 4; ++i)
+            {
+                const auto g = rateOfChange (M, H, dH);
+                M -= (M - lastM - step * (g.value + lastRateOfM)) / (1.0L - step * g.slope);
+            }
+
+            if (! (M >= -20.0L && M <= 20.0L))
+                M = 0.0L;
+
+            lastM = M;
+            lastH = H;
+            lastRate = dH;
+            return M;
+        }
+
+    private:
+        struct Rate
+        {
+            long double value, slope;
+        };
+
+        Rate rateOfChange (long double M, long double H, long double dH) const
+        {
+            const auto q = (H + alpha * M) / shape;
+            const auto nearZero = std::abs (q) < 0.001L;
+            const auto coth = 1.0L / std::tanh (q);
+            const auto L = nearZero ? q / 3.0L : coth - 1.0L / q;
+            const auto L1 = nearZero ? 1.0L / 3.0L : 1.0L / (q * q) - coth * coth + 1.0L;
+            const auto L2 = nearZero ? -2.0L * q / 15.0L : 2.0L * coth * (coth * coth - 1.0L) - 2.0L / (q * q * q);
+
+            const auto gap = saturation * L - M;
+            const auto delta = dH >= 0.0L ? 1.0L : -1.0L;
+            const auto aligned = (gap > 0.0L && delta > 0.0L) || (gap < 0.0L && delta < 0.0L) ? 1.0L : 0.0L;
+            const auto gain = (1.0L - reversible) * aligned;
+            const auto denominator = (1.0L - reversible) * delta * pinning - alpha * gap;
+            const auto f3 = 1.0L - reversible * saturation / shape * alpha * L1;
+            const auto value = (gain * gap / denominator + reversible * saturation / shape * L1) * dH / f3;
+
+            const auto gapSlope = saturation / shape * alpha * L1 - 1.0L;
+            const auto df1 = gain * (gapSlope / denominator + alpha * gap * gapSlope / (denominator * denominator));
+            const auto df2 = reversible * saturation / shape * alpha / shape * L2;
+            const auto slope = ((df1 + df2) * dH + value * reversible * saturation / shape * alpha * alpha / shape * L2) / f3;
+            return { value, slope };
+        }
+
+        static constexpr long double alpha = 0.0016L, pinning = 0.47875L;
+        long double saturation, shape, reversible, period, step;
+        long double lastM = 0.0L, lastH = 0.0L, lastRate = 0.0L;
+    };
+} // namespace
+
+TEST (Hysteresis, EveryArithmeticFollowsThePlainModelFromSilenceToFarPastSaturation)
+{
+    forEachArithmetic ([]
+        {
+            for (const auto& c : referenceCases)
+            {
+                auto model = makeModel (c);
+                PlainModel plain (model, 96000.0);
+                double worst = 0.0;
+                int worstAt = 0;
+
+                // 0.1 s of silence, then a tone whose level rises from 1e-5 to 12 over 0.4 s.
+                for (int i = 0; i < 48000; ++i)
+                {
+                    const auto rise = i < 9600 ? 0.0 : 1e-5 * std::pow (1.2e6, static_cast<double> (i - 9600) / 38400.0);
+                    const auto x = static_cast<float> (rise) * toneSample (1.0, i);
+                    const auto difference = std::abs (model.process (static_cast<double> (x)) - static_cast<double> (plain.process (static_cast<long double> (x))));
+
+                    if (difference > worst)
+                    {
+                        worst = difference;
+                        worstAt = i;
+                    }
+                }
+
+                EXPECT_LT (worst, 1e-11) << c.name << ", worst at sample " << worstAt;
+            } });
+}
