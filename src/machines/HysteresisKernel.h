@@ -639,7 +639,9 @@ namespace hysteresis_kernel
         template <typename V, typename Load, typename Store>
         inline void run (const Constants<V>& k, V derivativeScale, V limit, V& lastM, V& lastH, V& lastRate, size_t numSamples, int iterations, Load&& load, Store&& store) noexcept
         {
-            constexpr size_t stretch = 32;
+            // Two stretches of shares (the current one and the next), about 10 kB of stack for a
+            // pair of channels: the audio thread's stack may be small.
+            constexpr size_t stretch = 16;
             FieldShare<V> shares[2][stretch], historyShare;
             auto previous = termsFor (k, historyShare, lastH, lastRate);
 
