@@ -424,8 +424,10 @@ void RuvidedorAudioProcessor::runLoFiStage (juce::AudioBuffer<float>& buffer, Bi
 {
     const auto numSamples = buffer.getNumSamples();
 
-    auto& leftFollower = *peakFollowers[0];
-    auto& rightFollower = *peakFollowers[1];
+    // The followers run on local copies: written through the sample pointers, which could point
+    // at them as far as the compiler knows, they would go to memory and back on every sample.
+    auto leftFollower = *peakFollowers[0];
+    auto rightFollower = *peakFollowers[1];
 
     if (getTotalNumOutputChannels() >= 2 && buffer.getNumChannels() >= 2)
     {
@@ -439,22 +441,30 @@ void RuvidedorAudioProcessor::runLoFiStage (juce::AudioBuffer<float>& buffer, Bi
             const auto r = sampleReducers[1].reduceSample (curve (quantise (right[i])));
             left[i] = l;
             right[i] = r;
-            leftLevel.peak.store (leftFollower.processSample (l));
-            rightLevel.peak.store (rightFollower.processSample (r));
+            leftFollower.processSample (l);
+            rightFollower.processSample (r);
         }
-
-        return;
     }
-
-    auto* mono = buffer.getWritePointer (0);
-
-    for (int i = 0; i < numSamples; ++i)
+    else
     {
-        const auto x = sampleReducers[0].reduceSample (drive.next() (quantise (mono[i])));
-        mono[i] = x;
-        leftLevel.peak.store (leftFollower.processSample (x));
-        rightLevel.peak.store (rightFollower.processSample (x));
+        auto* mono = buffer.getWritePointer (0);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = sampleReducers[0].reduceSample (drive.next() (quantise (mono[i])));
+            mono[i] = x;
+            leftFollower.processSample (x);
+            rightFollower.processSample (x);
+        }
     }
+
+    *peakFollowers[0] = leftFollower;
+    *peakFollowers[1] = rightFollower;
+
+    // The meter shows a level some 30 times a second: the envelope at the end of each block is
+    // all it needs, and publishing it once keeps the atomic stores out of the sample loop.
+    leftLevel.peak.store (leftFollower.getEnvelope(), std::memory_order_release);
+    rightLevel.peak.store (rightFollower.getEnvelope(), std::memory_order_release);
 }
 
 //==============================================================================
