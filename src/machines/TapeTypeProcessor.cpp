@@ -113,16 +113,9 @@ void TapeTypeProcessor::prepare (double sampleRate, int maximumBlockSize)
             oversamplers[i].reset();
 
     if (oversamplers[index] == nullptr)
-    {
-        oversamplers[index] = std::make_unique<juce::dsp::Oversampling<float>> (2,
-            index,
-            juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-            true,
-            false);
-        oversamplers[index]->setUsingIntegerLatency (true);
-    }
+        oversamplers[index] = std::make_unique<TwoChannelOversampler> (oversamplingIndex);
 
-    oversamplers[index]->initProcessing (static_cast<size_t> (maximumBlockSize));
+    oversamplers[index]->initProcessing (maximumBlockSize);
     preparedOversamplingIndex = oversamplingIndex;
     oversamplingFactor = 1 << oversamplingIndex;
     appliedOversamplingIndex = oversamplingIndex;

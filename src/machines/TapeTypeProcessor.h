@@ -2,6 +2,7 @@
 
 #include "machines/HysteresisProcessing.h"
 #include "machines/PartitionedConvolution.h"
+#include "machines/TwoChannelOversampler.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -111,7 +112,7 @@ private:
     void releaseRestartLevel (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
 
     std::array<HysteresisProcessing, 2> hysteresis;
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 5> oversamplers;
+    std::array<std::unique_ptr<TwoChannelOversampler>, 5> oversamplers;
     float hostSampleRate = 44100.0f;
     int oversamplingFactor = 2;
     int oversamplingIndex = 1; // the factor asked for; the machine bank always runs 2x
