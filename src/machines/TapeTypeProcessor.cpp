@@ -128,13 +128,12 @@ void TapeTypeProcessor::prepare (double sampleRate, int maximumBlockSize)
     convolution.prepare (loadImpulseResponse (machineType, machineSpeed, sampleRate));
     responseLoaded = true;
 
-    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (maximumBlockSize), 2 };
-
-    *lowShelf.state = *juce::dsp::IIR::Coefficients<float>::makeLowShelf (sampleRate,
+    lowShelfCoefficients = *juce::dsp::IIR::Coefficients<float>::makeLowShelf (sampleRate,
         lowShelfFrequency,
         0.70710677f,
         lowShelfGain);
-    lowShelf.prepare (spec);
+    lowShelf.setCoefficients (lowShelfCoefficients);
+    lowShelf.reset();
 }
 
 void TapeTypeProcessor::setOversampling (int index) noexcept
@@ -198,8 +197,7 @@ void TapeTypeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
 
     oversampler.processSamplesDown (block);
 
-    const juce::dsp::ProcessContextReplacing<float> context (block);
-    lowShelf.process (context);
+    lowShelf.process (buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples());
     convolution.process (block);
 
     buffer.applyGain (outputGain);

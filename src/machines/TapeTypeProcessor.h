@@ -2,6 +2,7 @@
 
 #include "machines/HysteresisProcessing.h"
 #include "machines/PartitionedConvolution.h"
+#include "machines/TwoChannelIir.h"
 #include "machines/TwoChannelOversampler.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -88,7 +89,7 @@ public:
     /** The coefficients of the 25 Hz low shelf (valid after prepare). */
     const juce::dsp::IIR::Coefficients<float>& getLowShelfCoefficients() const noexcept
     {
-        return *lowShelf.state;
+        return lowShelfCoefficients;
     }
 
     /** Whether this machine convolves with an impulse response of its own. */
@@ -118,7 +119,8 @@ private:
     int oversamplingIndex = 1; // the factor asked for; the machine bank always runs 2x
     int preparedOversamplingIndex = 1;
     int appliedOversamplingIndex = 1;
-    juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> lowShelf;
+    juce::dsp::IIR::Coefficients<float> lowShelfCoefficients;
+    TwoChannelIir<float, 2> lowShelf;
     PartitionedConvolution convolution;
     float inputGain = 1.0f;
     float outputGain = 1.0f;
