@@ -1,6 +1,7 @@
 // The machines' oversampler against JUCE's own, set up as the machines used it (half-band
 // polyphase IIR, maximum quality, integer latency): the same delay, and the same samples bit for
 // bit, up and down, at every factor, in mono and stereo, for any cut into blocks and across resets.
+#include "helpers/ProcessorHelpers.h"
 #include "machines/TwoChannelOversampler.h"
 
 #include <gtest/gtest.h>
@@ -23,28 +24,6 @@ namespace
         reference->setUsingIntegerLatency (true);
         reference->initProcessing (maxBlock);
         return reference;
-    }
-
-    /** Noise with loud bursts and stretches of silence, whose decays take the filter states
-        through the range where they are snapped to zero. */
-    juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples)
-    {
-        juce::AudioBuffer<float> signal (numChannels, numSamples);
-        juce::Random random (7);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto section = (i / 1500) % 4;
-                const auto level = section == 0 ? 0.3f : section == 1 ? 4.0f
-                                                     : section == 2   ? 0.0f
-                                                                      : 1.0e-6f;
-                signal.setSample (ch, i, level * (random.nextFloat() * 2.0f - 1.0f));
-            }
-        }
-
-        return signal;
     }
 
     /** Something for the oversampled signal to go through on the way, as the hysteresis does. */
@@ -111,7 +90,7 @@ TEST_P (EveryFactor, GivesJucesSamplesBitForBit)
         oversampler.initProcessing (maxBlock);
         const auto reference = makeReference (numStages);
 
-        const auto input = makeTestSignal (numChannels, 12000);
+        const auto input = testhelpers::makeSectionedNoise (numChannels, 12000, 1500, { 0.3f, 4.0f, 0.0f, 1.0e-6f }, 7);
         juce::AudioBuffer<float> ours (input), theirs (input);
         juce::Random blockSizes (3);
         int start = 0;
