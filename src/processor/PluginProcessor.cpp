@@ -342,8 +342,12 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
     highPassFade.setTarget (isOn (params.hpfPower));
 
     // The input delayed by the machine section's latency: what every path around the machine
-    // section passes on. It runs on every block so that it is current whenever a switch turns.
-    inputDelay.process (buffer, delayedInput, numSamples);
+    // section passes on. Its history runs on every block so that it is current whenever a switch
+    // turns; the delayed samples themselves are only written while such a path can be heard.
+    if (powerFade.isOn() && machineFade.isOn())
+        inputDelay.push (buffer, numSamples);
+    else
+        inputDelay.process (buffer, delayedInput, numSamples);
     const auto numChannels = juce::jmin (buffer.getNumChannels(), delayedInput.getNumChannels());
 
     if (powerFade.isOff())
