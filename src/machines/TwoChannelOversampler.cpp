@@ -370,22 +370,41 @@ void TwoChannelOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& bl
 
 void TwoChannelOversampler::delayByFraction (juce::dsp::AudioBlock<float>& block) noexcept
 {
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    if (block.getNumChannels() >= 2)
+        delayByFraction<2> (block);
+    else
+        delayByFraction<1> (block);
+}
+
+template <size_t numChannels>
+void TwoChannelOversampler::delayByFraction (juce::dsp::AudioBlock<float>& block) noexcept
+{
+    // JUCE's Thiran delay line per channel, the channels side by side in one loop.
+    float* samples[numChannels];
+    float previousInput[numChannels], previousOutput[numChannels];
+
+    for (size_t ch = 0; ch < numChannels; ++ch)
     {
-        auto* samples = block.getChannelPointer (ch);
-        auto previousInput = thiranInput[ch];
-        auto previousOutput = thiranOutput[ch];
+        samples[ch] = block.getChannelPointer (ch);
+        previousInput[ch] = thiranInput[ch];
+        previousOutput[ch] = thiranOutput[ch];
+    }
 
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    {
+        for (size_t ch = 0; ch < numChannels; ++ch)
         {
-            const auto x = samples[i];
-            const auto y = previousInput + thiranAlpha * (x - previousOutput);
-            samples[i] = y;
-            previousInput = x;
-            previousOutput = y;
+            const auto x = samples[ch][i];
+            const auto y = previousInput[ch] + thiranAlpha * (x - previousOutput[ch]);
+            samples[ch][i] = y;
+            previousInput[ch] = x;
+            previousOutput[ch] = y;
         }
+    }
 
-        thiranInput[ch] = previousInput;
-        thiranOutput[ch] = previousOutput;
+    for (size_t ch = 0; ch < numChannels; ++ch)
+    {
+        thiranInput[ch] = previousInput[ch];
+        thiranOutput[ch] = previousOutput[ch];
     }
 }

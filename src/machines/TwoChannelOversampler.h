@@ -82,6 +82,9 @@ private:
 
     void delayByFraction (juce::dsp::AudioBlock<float>& block) noexcept;
 
+    template <size_t numChannels>
+    void delayByFraction (juce::dsp::AudioBlock<float>& block) noexcept;
+
     std::vector<Stage> stages;
     float filterLatency = 0.0f;
     float fractionalDelay = 0.0f;
