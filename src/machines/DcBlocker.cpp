@@ -2,32 +2,22 @@
 
 void DcBlocker::prepare (double sampleRate)
 {
-    const auto coefficients = juce::dsp::IIR::Coefficients<double>::makeHighPass (sampleRate, cornerFrequency);
-
-    for (auto& filter : filters)
-        filter.coefficients = coefficients;
-
+    filter.setCoefficients (*juce::dsp::IIR::Coefficients<double>::makeHighPass (sampleRate, cornerFrequency));
     reset();
 }
 
 void DcBlocker::reset() noexcept
 {
-    for (auto& filter : filters)
-        filter.reset();
+    filter.reset();
 }
 
 void DcBlocker::process (juce::dsp::AudioBlock<float>& block) noexcept
 {
-    const auto numChannels = juce::jmin (block.getNumChannels(), filters.size());
+    const auto numChannels = juce::jmin (block.getNumChannels(), static_cast<size_t> (2));
+    float* channels[2] = {};
 
     for (size_t ch = 0; ch < numChannels; ++ch)
-    {
-        auto& filter = filters[ch];
-        auto* samples = block.getChannelPointer (ch);
+        channels[ch] = block.getChannelPointer (ch);
 
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-            samples[i] = static_cast<float> (filter.processSample (static_cast<double> (samples[i])));
-
-        filter.snapToZero();
-    }
+    filter.process (channels, static_cast<int> (numChannels), static_cast<int> (block.getNumSamples()));
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
-
-#include <array>
+#include "machines/TwoChannelIir.h"
 
 /**
     The machine bank's DC blocker: a second-order Butterworth high-pass at 10 Hz per channel.
@@ -27,5 +25,5 @@ public:
     void process (juce::dsp::AudioBlock<float>& block) noexcept;
 
 private:
-    std::array<juce::dsp::IIR::Filter<double>, 2> filters;
+    TwoChannelIir<double, 2> filter;
 };

@@ -3,7 +3,7 @@
 /**
     A one-pole envelope follower with an instant attack and a 100 ms release, one per channel.
     It feeds the level meter: the signal chain calls processSample() for every sample on the audio
-    thread and publishes the result through an atomic.
+    thread and publishes the envelope reached at the end of each block through an atomic.
 */
 class PeakFollower
 {

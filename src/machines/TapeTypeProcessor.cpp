@@ -113,16 +113,9 @@ void TapeTypeProcessor::prepare (double sampleRate, int maximumBlockSize)
             oversamplers[i].reset();
 
     if (oversamplers[index] == nullptr)
-    {
-        oversamplers[index] = std::make_unique<juce::dsp::Oversampling<float>> (2,
-            index,
-            juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-            true,
-            false);
-        oversamplers[index]->setUsingIntegerLatency (true);
-    }
+        oversamplers[index] = std::make_unique<TwoChannelOversampler> (oversamplingIndex);
 
-    oversamplers[index]->initProcessing (static_cast<size_t> (maximumBlockSize));
+    oversamplers[index]->initProcessing (maximumBlockSize);
     preparedOversamplingIndex = oversamplingIndex;
     oversamplingFactor = 1 << oversamplingIndex;
     appliedOversamplingIndex = oversamplingIndex;
@@ -135,13 +128,12 @@ void TapeTypeProcessor::prepare (double sampleRate, int maximumBlockSize)
     convolution.prepare (loadImpulseResponse (machineType, machineSpeed, sampleRate));
     responseLoaded = true;
 
-    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (maximumBlockSize), 2 };
-
-    *lowShelf.state = *juce::dsp::IIR::Coefficients<float>::makeLowShelf (sampleRate,
+    lowShelfCoefficients = *juce::dsp::IIR::Coefficients<float>::makeLowShelf (sampleRate,
         lowShelfFrequency,
         0.70710677f,
         lowShelfGain);
-    lowShelf.prepare (spec);
+    lowShelf.setCoefficients (lowShelfCoefficients);
+    lowShelf.reset();
 }
 
 void TapeTypeProcessor::setOversampling (int index) noexcept
@@ -205,8 +197,7 @@ void TapeTypeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
 
     oversampler.processSamplesDown (block);
 
-    const juce::dsp::ProcessContextReplacing<float> context (block);
-    lowShelf.process (context);
+    lowShelf.process (buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples());
     convolution.process (block);
 
     buffer.applyGain (outputGain);

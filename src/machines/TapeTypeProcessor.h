@@ -2,6 +2,8 @@
 
 #include "machines/HysteresisProcessing.h"
 #include "machines/PartitionedConvolution.h"
+#include "machines/TwoChannelIir.h"
+#include "machines/TwoChannelOversampler.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -87,7 +89,7 @@ public:
     /** The coefficients of the 25 Hz low shelf (valid after prepare). */
     const juce::dsp::IIR::Coefficients<float>& getLowShelfCoefficients() const noexcept
     {
-        return *lowShelf.state;
+        return lowShelfCoefficients;
     }
 
     /** Whether this machine convolves with an impulse response of its own. */
@@ -111,13 +113,14 @@ private:
     void releaseRestartLevel (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
 
     std::array<HysteresisProcessing, 2> hysteresis;
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 5> oversamplers;
+    std::array<std::unique_ptr<TwoChannelOversampler>, 5> oversamplers;
     float hostSampleRate = 44100.0f;
     int oversamplingFactor = 2;
     int oversamplingIndex = 1; // the factor asked for; the machine bank always runs 2x
     int preparedOversamplingIndex = 1;
     int appliedOversamplingIndex = 1;
-    juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> lowShelf;
+    juce::dsp::IIR::Coefficients<float> lowShelfCoefficients;
+    TwoChannelIir<float, 2> lowShelf;
     PartitionedConvolution convolution;
     float inputGain = 1.0f;
     float outputGain = 1.0f;

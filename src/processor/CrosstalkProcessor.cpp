@@ -1,26 +1,14 @@
 #include "CrosstalkProcessor.h"
 
-namespace
-{
-    void processChannel (juce::dsp::IIR::Filter<float>& filter, juce::AudioBuffer<float>& buffer, int channel) noexcept
-    {
-        juce::dsp::AudioBlock<float> block (buffer);
-        auto channelBlock = block.getSingleChannelBlock (static_cast<size_t> (channel));
-        filter.process (juce::dsp::ProcessContextReplacing<float> (channelBlock));
-    }
-} // namespace
-
 CrosstalkProcessor::CrosstalkProcessor()
 {
     // A design for a typical rate until prepare gives the real one.
-    for (auto& filter : lowPass)
-        filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderLowPass (44100.0, crossoverFrequency);
+    lowPass.setCoefficients (*juce::dsp::IIR::Coefficients<float>::makeFirstOrderLowPass (44100.0, crossoverFrequency));
 }
 
 void CrosstalkProcessor::prepare (double sampleRate, int maxChannels, int maxBlockSize)
 {
-    for (auto& filter : lowPass)
-        *filter.coefficients = *juce::dsp::IIR::Coefficients<float>::makeFirstOrderLowPass (sampleRate, crossoverFrequency);
+    lowPass.setCoefficients (*juce::dsp::IIR::Coefficients<float>::makeFirstOrderLowPass (sampleRate, crossoverFrequency));
 
     highBand.setSize (maxChannels, maxBlockSize, false, false, true);
     reset();
@@ -28,8 +16,7 @@ void CrosstalkProcessor::prepare (double sampleRate, int maxChannels, int maxBlo
 
 void CrosstalkProcessor::reset() noexcept
 {
-    for (auto& filter : lowPass)
-        filter.reset();
+    lowPass.reset();
 }
 
 void CrosstalkProcessor::rebalance (float* left, float* right, int numSamples, float sideGain) noexcept
@@ -49,10 +36,8 @@ void CrosstalkProcessor::process (juce::AudioBuffer<float>& buffer, float widthP
 
     highBand.makeCopyOf (buffer, true);
 
-    processChannel (lowPass[0], buffer, 0);
-    processChannel (lowPass[1], buffer, 1);
-
     const auto numSamples = buffer.getNumSamples();
+    lowPass.process (buffer.getArrayOfWritePointers(), 2, numSamples);
 
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::subtract (highBand.getWritePointer (ch), buffer.getReadPointer (ch), numSamples);

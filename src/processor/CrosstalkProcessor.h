@@ -1,5 +1,7 @@
 #pragma once
 
+#include "machines/TwoChannelIir.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 /**
@@ -37,6 +39,6 @@ public:
 private:
     static void rebalance (float* left, float* right, int numSamples, float sideGain) noexcept;
 
-    std::array<juce::dsp::IIR::Filter<float>, 2> lowPass;
+    TwoChannelIir<float, 1> lowPass;
     juce::AudioBuffer<float> highBand;
 };

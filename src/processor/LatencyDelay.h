@@ -38,8 +38,6 @@ public:
         for (int ch = 0; ch < numChannels; ++ch)
         {
             auto* line = lines.getWritePointer (ch);
-            const auto bytes = [] (int n)
-            { return sizeof (float) * static_cast<size_t> (n); };
 
             // line = [history | input]: its first numSamples are the output, its last `delay`
             // samples the history for the next block.
@@ -49,7 +47,35 @@ public:
         }
     }
 
+    /** Takes the first numSamples of every channel of input into the history without writing
+        the delayed samples, for a block whose delayed signal nobody reads: later calls give the
+        same samples as if process() had run for it. Audio thread; allocates nothing. */
+    void push (const juce::AudioBuffer<float>& input, int numSamples) noexcept
+    {
+        const auto numChannels = juce::jmin (input.getNumChannels(), lines.getNumChannels());
+        jassert (numSamples <= lines.getNumSamples() - delay);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* line = lines.getWritePointer (ch);
+            const auto* samples = input.getReadPointer (ch);
+
+            // The history becomes the last `delay` samples of [history | input].
+            if (numSamples >= delay)
+            {
+                std::memcpy (line, samples + numSamples - delay, bytes (delay));
+            }
+            else
+            {
+                std::memmove (line, line + numSamples, bytes (delay - numSamples));
+                std::memcpy (line + delay - numSamples, samples, bytes (numSamples));
+            }
+        }
+    }
+
 private:
+    static size_t bytes (int numSamples) noexcept { return sizeof (float) * static_cast<size_t> (numSamples); }
+
     juce::AudioBuffer<float> lines;
     int delay = 0;
 };

@@ -342,8 +342,12 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
     highPassFade.setTarget (isOn (params.hpfPower));
 
     // The input delayed by the machine section's latency: what every path around the machine
-    // section passes on. It runs on every block so that it is current whenever a switch turns.
-    inputDelay.process (buffer, delayedInput, numSamples);
+    // section passes on. Its history runs on every block so that it is current whenever a switch
+    // turns; the delayed samples themselves are only written while such a path can be heard.
+    if (powerFade.isOn() && machineFade.isOn())
+        inputDelay.push (buffer, numSamples);
+    else
+        inputDelay.process (buffer, delayedInput, numSamples);
     const auto numChannels = juce::jmin (buffer.getNumChannels(), delayedInput.getNumChannels());
 
     if (powerFade.isOff())
@@ -424,8 +428,10 @@ void RuvidedorAudioProcessor::runLoFiStage (juce::AudioBuffer<float>& buffer, Bi
 {
     const auto numSamples = buffer.getNumSamples();
 
-    auto& leftFollower = *peakFollowers[0];
-    auto& rightFollower = *peakFollowers[1];
+    // The followers run on local copies: written through the sample pointers, which could point
+    // at them as far as the compiler knows, they would go to memory and back on every sample.
+    auto leftFollower = *peakFollowers[0];
+    auto rightFollower = *peakFollowers[1];
 
     if (getTotalNumOutputChannels() >= 2 && buffer.getNumChannels() >= 2)
     {
@@ -439,22 +445,30 @@ void RuvidedorAudioProcessor::runLoFiStage (juce::AudioBuffer<float>& buffer, Bi
             const auto r = sampleReducers[1].reduceSample (curve (quantise (right[i])));
             left[i] = l;
             right[i] = r;
-            leftLevel.peak.store (leftFollower.processSample (l));
-            rightLevel.peak.store (rightFollower.processSample (r));
+            leftFollower.processSample (l);
+            rightFollower.processSample (r);
         }
-
-        return;
     }
-
-    auto* mono = buffer.getWritePointer (0);
-
-    for (int i = 0; i < numSamples; ++i)
+    else
     {
-        const auto x = sampleReducers[0].reduceSample (drive.next() (quantise (mono[i])));
-        mono[i] = x;
-        leftLevel.peak.store (leftFollower.processSample (x));
-        rightLevel.peak.store (rightFollower.processSample (x));
+        auto* mono = buffer.getWritePointer (0);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = sampleReducers[0].reduceSample (drive.next() (quantise (mono[i])));
+            mono[i] = x;
+            leftFollower.processSample (x);
+            rightFollower.processSample (x);
+        }
     }
+
+    *peakFollowers[0] = leftFollower;
+    *peakFollowers[1] = rightFollower;
+
+    // The meter shows a level some 30 times a second: the envelope at the end of each block is
+    // all it needs, and publishing it once keeps the atomic stores out of the sample loop.
+    leftLevel.peak.store (leftFollower.getEnvelope(), std::memory_order_release);
+    rightLevel.peak.store (rightFollower.getEnvelope(), std::memory_order_release);
 }
 
 //==============================================================================

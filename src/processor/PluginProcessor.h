@@ -38,8 +38,9 @@ public:
     /** A level published by the audio thread for the editor's meter. */
     struct Level
     {
-        /** Peak envelope of one channel, linear amplitude, 1.0 = full scale. Written per sample by
-            the audio thread, read by the meter on the message thread. */
+        /** Peak envelope of one channel, linear amplitude, 1.0 = full scale: its value at the end
+            of the last processed block. Written once per block by the audio thread, read by the
+            meter on the message thread. */
         std::atomic<float> peak { 0.0f };
     };
 

@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <functional>
+#include <vector>
 
 namespace testhelpers
 {
@@ -62,6 +63,16 @@ namespace testhelpers
         juce::Random random (seed);
         return makeSignal (numChannels, numSamples, [&] (int, int)
             { return (random.nextFloat() * 2.0f - 1.0f) * amplitude; });
+    }
+
+    /** Uniform noise whose amplitude steps through `levels` in turn, sectionLength samples each.
+        A loud section followed by silence or a whisper takes a filter's states down through the
+        range where JUCE's filters snap them to zero. */
+    inline juce::AudioBuffer<float> makeSectionedNoise (int numChannels, int numSamples, int sectionLength, const std::vector<float>& levels, juce::int64 seed)
+    {
+        juce::Random random (seed);
+        return makeSignal (numChannels, numSamples, [&] (int, int i)
+            { return levels[static_cast<size_t> (i / sectionLength) % levels.size()] * (random.nextFloat() * 2.0f - 1.0f); });
     }
 
     /** A sine of the given frequency and amplitude on every channel. */

@@ -597,6 +597,43 @@ TEST (ProcessorChain, MetersFollowEachChannel)
     EXPECT_NEAR (processor.rightLevel.peak.load(), 0.2f, 1e-3f);
 }
 
+// The meter is given the envelope where a block ends, not the loudest moment inside it: a burst
+// at the start of a block has already decayed by the end of that block.
+TEST (ProcessorChain, MetersHoldTheEnvelopeWhereTheBlockEnds)
+{
+    RuvidedorAudioProcessor processor;
+    switchMachineOff (processor);
+    prepare (processor, 48000.0, 512);
+
+    // Past the processor's start-up, with the meters back at zero.
+    auto silence = makeSignal (2, 16 * 512, [] (int, int)
+        { return 0.0f; });
+    processInBlocks (processor, silence, 512);
+    ASSERT_EQ (processor.leftLevel.peak.load(), 0.0f);
+
+    constexpr int burstLength = 100;
+    auto signal = makeSignal (2, 512, [] (int ch, int i)
+        { return i < burstLength ? (ch == 0 ? 0.8f : -0.4f) : 0.0f; });
+    processInBlocks (processor, signal, 512);
+
+    // The meters see the burst after the processor's delay; the rest of the block is silence.
+    const auto latency = processor.getLatencySamples();
+    const auto expected = [&] (float level)
+    {
+        PeakFollower follower;
+        follower.prepare (48000.0f);
+
+        for (int i = 0; i < 512; ++i)
+            follower.processSample (i >= latency && i < latency + burstLength ? level : 0.0f);
+
+        return follower.getEnvelope();
+    };
+
+    EXPECT_NEAR (processor.leftLevel.peak.load(), expected (0.8f), 1e-5f);
+    EXPECT_NEAR (processor.rightLevel.peak.load(), expected (0.4f), 1e-5f);
+    EXPECT_LT (processor.leftLevel.peak.load(), 0.8f * 0.95f);
+}
+
 TEST (ProcessorChain, ZeroLengthBlocksChangeNothing)
 {
     RuvidedorAudioProcessor processor;
