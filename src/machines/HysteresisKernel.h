@@ -267,10 +267,10 @@ namespace hysteresis_kernel
         {
             V fieldOverShape, anchor;
 
-            // L, L' and L'' near Q0 as polynomials in M itself (d = alpha M / a, so the k-th
-            // coefficient is the Taylor coefficient times (alpha / a)^k): an iteration starts on
+            // The gap M_s L - M, L' and L'' near Q0 as polynomials in M itself (d = alpha M / a,
+            // so the k-th Taylor coefficient is scaled by (alpha / a)^k): an iteration starts on
             // them straight from M.
-            V value[taylorTerms], slope[taylorTerms - 1], curvature[taylorTerms - 2];
+            V gap[taylorTerms], slope[taylorTerms - 1], curvature[taylorTerms - 2];
         };
 
         /** The first half of a field share: Q0, tanh Q0, coth Q0 and 1/Q0. */
@@ -290,20 +290,20 @@ namespace hysteresis_kernel
             const auto reciprocal = 1.0 / (t.sinhPart * magnitude);
             const auto cothMagnitude = t.coshPart * magnitude * reciprocal;
             const auto inverseMagnitude = t.sinhPart * reciprocal;
-            f.value[0] = select (negative, -cothMagnitude, cothMagnitude);
-            f.value[1] = select (negative, -inverseMagnitude, inverseMagnitude);
+            f.gap[0] = select (negative, -cothMagnitude, cothMagnitude);
+            f.gap[1] = select (negative, -inverseMagnitude, inverseMagnitude);
         }
 
         /** The second half: the Taylor coefficients. Away from zero, those of coth follow from
         coth' = 1 - coth^2 and those of 1/Q are alternating powers of 1/Q0. Near zero, where these
         two nearly cancel, the series gives L directly. */
         template <typename V>
-        HYSTERESIS_INLINE void finishFieldShare (FieldShare<V>& f, V couplingOverShape) noexcept
+        HYSTERESIS_INLINE void finishFieldShare (FieldShare<V>& f, V couplingOverShape, V saturationLevel) noexcept
         {
-            const auto inverse = f.value[1];
+            const auto inverse = f.gap[1];
 
             V coth[taylorTerms];
-            coth[0] = f.value[0];
+            coth[0] = f.gap[0];
             coth[1] = mulAdd (-coth[0], coth[0], splat<V> (1.0));
 
 #pragma GCC unroll 16
@@ -348,7 +348,7 @@ namespace hysteresis_kernel
 #pragma GCC unroll 16
             for (int n = 0; n < taylorTerms; ++n)
             {
-                f.value[n] = taylor[n] * scale;
+                f.gap[n] = mulAdd (saturationLevel, taylor[n] * scale, splat<V> (n == 1 ? -1.0 : 0.0));
 
                 if (n + 1 < taylorTerms)
                     f.slope[n] = (static_cast<double> (n + 1) * taylor[n + 1]) * scale;
@@ -363,11 +363,11 @@ namespace hysteresis_kernel
         /** The field shares of two samples, worked out side by side in one register twice as
         wide; each lane computes what fieldShare computes. */
         template <typename V, typename W = typename Widened<V>::Type>
-        HYSTERESIS_INLINE void fieldSharePair (FieldShare<V>& first, FieldShare<V>& second, V firstField, V secondField, V couplingOverShape) noexcept
+        HYSTERESIS_INLINE void fieldSharePair (FieldShare<V>& first, FieldShare<V>& second, V firstField, V secondField, V couplingOverShape, V saturationLevel) noexcept
         {
             FieldShare<W> both;
             startFieldShare (both, Widened<V>::join (firstField, secondField));
-            finishFieldShare (both, Widened<V>::join (couplingOverShape, couplingOverShape));
+            finishFieldShare (both, Widened<V>::join (couplingOverShape, couplingOverShape), Widened<V>::join (saturationLevel, saturationLevel));
 
             auto split = [&] (W wide, V& low, V& high)
             {
@@ -381,7 +381,7 @@ namespace hysteresis_kernel
 #pragma GCC unroll 16
             for (int k = 0; k < taylorTerms; ++k)
             {
-                split (both.value[k], first.value[k], second.value[k]);
+                split (both.gap[k], first.gap[k], second.gap[k]);
 
                 if (k + 1 < taylorTerms)
                     split (both.slope[k], first.slope[k], second.slope[k]);
@@ -392,10 +392,10 @@ namespace hysteresis_kernel
         }
 
         template <typename V>
-        HYSTERESIS_INLINE void fieldShare (FieldShare<V>& f, V fieldOverShape, V couplingOverShape) noexcept
+        HYSTERESIS_INLINE void fieldShare (FieldShare<V>& f, V fieldOverShape, V couplingOverShape, V saturationLevel) noexcept
         {
             startFieldShare (f, fieldOverShape);
-            finishFieldShare (f, couplingOverShape);
+            finishFieldShare (f, couplingOverShape, saturationLevel);
         }
 
         /** Everything about one sample that the solver's iterations share: the field's share, the
@@ -430,13 +430,13 @@ namespace hysteresis_kernel
             V value, slope, curvature;
         };
 
-        /** From the sample's Taylor coefficients, at magnetisation M. */
+        /** The gap, L' and L'' from the sample's Taylor coefficients, at magnetisation M. */
         template <typename V>
-        HYSTERESIS_INLINE Langevin<V> langevinNear (const FieldShare<V>& f, V M) noexcept
+        HYSTERESIS_INLINE Langevin<V> gapNear (const FieldShare<V>& f, V M) noexcept
         {
             const auto M2 = M * M;
             const auto M4 = M2 * M2;
-            const auto* v = f.value;
+            const auto* v = f.gap;
             const auto* g = f.slope;
             const auto* c = f.curvature;
 
@@ -510,21 +510,21 @@ namespace hysteresis_kernel
         {
             const auto d = k.couplingOverShape * M;
             const auto q = mulAdd (k.couplingOverShape, M, s.field->fieldOverShape);
-            auto l = langevinNear (*s.field, M);
+            auto l = gapNear (*s.field, M); // l.value is the gap M_s L - M
 
             const auto far = absolute (d) >= taylorReach;
 
             if (__builtin_expect (anyTrue (far), false))
             {
                 const auto exact = langevinFar (*s.field, q, d);
-                l = { select (far, exact.value, l.value), select (far, exact.slope, l.slope), select (far, exact.curvature, l.curvature) };
+                l = { select (far, mulAdd (k.saturationLevel, exact.value, -M), l.value), select (far, exact.slope, l.slope), select (far, exact.curvature, l.curvature) };
             }
 
             // Near Q = 0 the series Q/3, 1/3 and -2Q/15.
             const auto nearZero = absolute (q) < 0.001;
 
             Evaluation<V> e;
-            e.gap = mulAdd (k.saturationLevel, select (nearZero, q * (1.0 / 3.0), l.value), -M);
+            e.gap = select (nearZero, mulAdd (k.saturationLevel, q * (1.0 / 3.0), -M), l.value);
             e.langevinSlope = select (nearZero, splat<V> (1.0 / 3.0), l.slope);
             e.curvature = select (nearZero, q * -0.13333333333333333, l.curvature);
 
@@ -622,7 +622,7 @@ namespace hysteresis_kernel
         template <typename V>
         HYSTERESIS_INLINE SampleTerms<V> termsFor (const Constants<V>& k, FieldShare<V>& share, V H, V dH) noexcept
         {
-            fieldShare (share, H * k.inverseShape, k.couplingOverShape);
+            fieldShare (share, H * k.inverseShape, k.couplingOverShape, k.saturationLevel);
             return sampleTerms (k, share, dH);
         }
 
@@ -648,7 +648,7 @@ namespace hysteresis_kernel
             auto prepareShares = [&] (FieldShare<V>* into, size_t start, size_t length, size_t j)
             {
                 const auto second = j + 1 < length ? j + 1 : j;
-                fieldSharePair (into[j], into[second], load (start + j) * k.inverseShape, load (start + second) * k.inverseShape, k.couplingOverShape);
+                fieldSharePair (into[j], into[second], load (start + j) * k.inverseShape, load (start + second) * k.inverseShape, k.couplingOverShape, k.saturationLevel);
             };
 
             auto lengthFrom = [numSamples] (size_t start)
