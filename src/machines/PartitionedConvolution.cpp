@@ -105,22 +105,6 @@ namespace
 
         return layout;
     }
-
-    /** sum += x * h over the bins of split-format spectra. */
-    void multiplyAccumulate (float* __restrict sumRe,
-        float* __restrict sumIm,
-        const float* __restrict xRe,
-        const float* __restrict xIm,
-        const float* __restrict hRe,
-        const float* __restrict hIm,
-        int numBins) noexcept
-    {
-        for (int k = 0; k < numBins; ++k)
-        {
-            sumRe[k] += xRe[k] * hRe[k] - xIm[k] * hIm[k];
-            sumIm[k] += xRe[k] * hIm[k] + xIm[k] * hRe[k];
-        }
-    }
 } // namespace
 
 //==============================================================================
@@ -260,6 +244,7 @@ struct PartitionedConvolution::ChannelState
 
 //==============================================================================
 PartitionedConvolution::PartitionedConvolution()
+    : loops (&ConvolutionKernels::best())
 {
     for (auto& taps : directResponse)
         taps.assign (1, 1.0f);
@@ -378,16 +363,8 @@ void PartitionedConvolution::processChunk (int channel, float* samples, int numS
 
     // The direct taps, tap by tap over the chunk: every output sample sums its taps in the same
     // order whatever the chunk's length, and long chunks vectorise across samples.
-    float direct[directTaps] = {};
-
-    for (int tap = 0; tap < numDirectTaps; ++tap)
-    {
-        const auto gain = taps[static_cast<size_t> (tap)];
-        const float* __restrict input = current - tap;
-
-        for (int i = 0; i < numSamples; ++i)
-            direct[i] += gain * input[i];
-    }
+    float direct[directTaps];
+    loops->directTaps (direct, current, taps.data(), numDirectTaps, numSamples);
 
     auto* pending = state.outputRing.get() + (state.position & (outputRingSize - 1));
 
@@ -446,7 +423,7 @@ void PartitionedConvolution::runLevel (size_t levelIndex, ChannelState& state, i
 
         const auto* x = spectra + 2 * stride * inputSlot;
         const auto* h = responseSpectra + 2 * stride * partition;
-        multiplyAccumulate (level.sumRe(), level.sumIm(), x, x + stride, h, h + stride, numBins);
+        loops->multiplyAccumulate (level.sumRe(), level.sumIm(), x, x + stride, h, h + stride, numBins);
     }
 
     fftwf_execute_split_dft_c2r (level.inverse, level.sumRe(), level.sumIm(), time);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "machines/ConvolutionKernels.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -91,6 +93,7 @@ private:
     int numResponseChannels = 1;
     int inputRingSize = directTaps;
     int outputRingSize = directTaps;
+    const ConvolutionKernels::Loops* loops = nullptr; // the inner loops' build for this processor
 
     JUCE_DECLARE_NON_COPYABLE (PartitionedConvolution)
 };
