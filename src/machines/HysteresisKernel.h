@@ -29,7 +29,6 @@ namespace hysteresis_kernel
         using Pair = double __attribute__ ((vector_size (16)));
         using PairBits = std::int64_t __attribute__ ((vector_size (16)));
         using Quad = double __attribute__ ((vector_size (32)));
-        using QuadBits = std::int64_t __attribute__ ((vector_size (32)));
 
         template <typename Mask, typename V>
         inline V select (Mask mask, V ifTrue, V ifFalse) noexcept
@@ -51,11 +50,6 @@ namespace hysteresis_kernel
         inline bool anyTrue (PairBits mask) noexcept
         {
             return (mask[0] | mask[1]) != 0;
-        }
-
-        inline bool anyTrue (QuadBits mask) noexcept
-        {
-            return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
         }
 
         // Two sets of lanes side by side in one register twice as wide: one channel's double
@@ -96,24 +90,8 @@ namespace hysteresis_kernel
             V step;
         };
 
-        /** Constants made field by field from two sets of the model's constants (either kind). */
-        template <typename V, typename Source, typename Combine>
-        inline Constants<V> combineFields (const Source& a, const Source& b, Combine combine) noexcept
-        {
-            return { combine (a.saturationLevel, b.saturationLevel),
-                combine (a.inverseShape, b.inverseShape),
-                combine (a.couplingOverShape, b.couplingOverShape),
-                combine (a.coupling, b.coupling),
-                combine (a.pinningIrreversible, b.pinningIrreversible),
-                combine (a.irreversibleFraction, b.irreversibleFraction),
-                combine (a.slopeScaleCoupled, b.slopeScaleCoupled),
-                combine (a.reversibleSlope, b.reversibleSlope),
-                combine (a.reversibleSlopeCoupled, b.reversibleSlopeCoupled),
-                combine (a.curvatureTerm, b.curvatureTerm),
-                combine (a.curvatureTermCoupled, b.curvatureTermCoupled),
-                combine (a.step, b.step) };
-        }
-
+        /** The constants of one model per lane: a's alone for one channel, a's and b's side by
+        side for a pair. */
         template <typename V>
         inline Constants<V> lanes (const HysteresisConstants& a, const HysteresisConstants& b) noexcept
         {
@@ -130,7 +108,18 @@ namespace hysteresis_kernel
                 }
             };
 
-            return combineFields<V> (a, b, pick);
+            return { pick (a.saturationLevel, b.saturationLevel),
+                pick (a.inverseShape, b.inverseShape),
+                pick (a.couplingOverShape, b.couplingOverShape),
+                pick (a.coupling, b.coupling),
+                pick (a.pinningIrreversible, b.pinningIrreversible),
+                pick (a.irreversibleFraction, b.irreversibleFraction),
+                pick (a.slopeScaleCoupled, b.slopeScaleCoupled),
+                pick (a.reversibleSlope, b.reversibleSlope),
+                pick (a.reversibleSlopeCoupled, b.reversibleSlopeCoupled),
+                pick (a.curvatureTerm, b.curvatureTerm),
+                pick (a.curvatureTermCoupled, b.curvatureTermCoupled),
+                pick (a.step, b.step) };
         }
 
         //==============================================================================
@@ -202,7 +191,7 @@ namespace hysteresis_kernel
         // derivatives at Q = H / a + alpha M / a. The field's share Q0 = H / a is known before the
         // solver starts; the magnetisation's share d = alpha M / a is small (about 0.01 at
         // saturation). So each sample carries the Taylor coefficients of L around Q0, worked out
-        // ahead of the solver, and each iteration evaluates three short polynomials in d where it
+        // ahead of the solver, and each iteration evaluates three short polynomials in M where it
         // would otherwise wait for a tanh and a division. Seven terms leave an error far under
         // rounding while |d| < taylorReach; a magnetisation beyond that (more than about twice
         // saturation, which only a runaway reaches) takes the closed form instead.
@@ -247,7 +236,6 @@ namespace hysteresis_kernel
         {
             SeriesDerivatives table {};
 
-#pragma GCC unroll 16
             for (int k = 0; k < taylorTerms; ++k)
                 for (int m = 0; m + k / 2 < seriesTerms; ++m)
                 {
@@ -273,9 +261,11 @@ namespace hysteresis_kernel
             V gap[taylorTerms], slope[taylorTerms - 1], curvature[taylorTerms - 2];
         };
 
-        /** The first half of a field share: Q0, tanh Q0, coth Q0 and 1/Q0. */
+        /** A sample's field share. Away from zero, the Taylor coefficients of coth follow from
+        coth' = 1 - coth^2 and those of 1/Q are alternating powers of 1/Q0. Near zero, where these
+        two nearly cancel (and at Q0 = 0, where both are infinite), the series gives L directly. */
         template <typename V>
-        HYSTERESIS_INLINE void startFieldShare (FieldShare<V>& f, V fieldOverShape) noexcept
+        HYSTERESIS_INLINE void fieldShare (FieldShare<V>& f, V fieldOverShape, V couplingOverShape, V saturationLevel) noexcept
         {
             f.fieldOverShape = fieldOverShape;
 
@@ -285,25 +275,13 @@ namespace hysteresis_kernel
             const auto tanhMagnitude = t.sinhPart / t.coshPart;
             f.anchor = select (negative, -tanhMagnitude, tanhMagnitude);
 
-            // Kept in the first two coefficients until the second half replaces them. At Q0 = 0
-            // both are infinite; the second half never uses them there.
             const auto reciprocal = 1.0 / (t.sinhPart * magnitude);
             const auto cothMagnitude = t.coshPart * magnitude * reciprocal;
             const auto inverseMagnitude = t.sinhPart * reciprocal;
-            f.gap[0] = select (negative, -cothMagnitude, cothMagnitude);
-            f.gap[1] = select (negative, -inverseMagnitude, inverseMagnitude);
-        }
-
-        /** The second half: the Taylor coefficients. Away from zero, those of coth follow from
-        coth' = 1 - coth^2 and those of 1/Q are alternating powers of 1/Q0. Near zero, where these
-        two nearly cancel, the series gives L directly. */
-        template <typename V>
-        HYSTERESIS_INLINE void finishFieldShare (FieldShare<V>& f, V couplingOverShape, V saturationLevel) noexcept
-        {
-            const auto inverse = f.gap[1];
+            const auto inverse = select (negative, -inverseMagnitude, inverseMagnitude);
 
             V coth[taylorTerms];
-            coth[0] = f.gap[0];
+            coth[0] = select (negative, -cothMagnitude, cothMagnitude);
             coth[1] = mulAdd (-coth[0], coth[0], splat<V> (1.0));
 
 #pragma GCC unroll 16
@@ -321,8 +299,8 @@ namespace hysteresis_kernel
                 coth[n + 1] = mulAdd ((2.0 * scale) * coth[0], coth[n], sum * scale);
             }
 
-            const auto x = f.fieldOverShape * f.fieldOverShape;
-            const auto nearZero = absolute (f.fieldOverShape) < seriesReach;
+            const auto x = fieldOverShape * fieldOverShape;
+            const auto nearZero = magnitude < seriesReach;
             auto power = inverse;
             V taylor[taylorTerms];
 
@@ -337,7 +315,7 @@ namespace hysteresis_kernel
                     series = mulAdd (series, x, splat<V> (c[m]));
 
                 if (k % 2 == 0)
-                    series = series * f.fieldOverShape;
+                    series = series * fieldOverShape;
 
                 taylor[k] = select (nearZero, series, coth[k] - power);
                 power = power * -inverse;
@@ -361,13 +339,15 @@ namespace hysteresis_kernel
         }
 
         /** The field shares of two samples, worked out side by side in one register twice as
-        wide; each lane computes what fieldShare computes. */
+        wide; each lane computes what fieldShare computes for it alone. */
         template <typename V, typename W = typename Widened<V>::Type>
         HYSTERESIS_INLINE void fieldSharePair (FieldShare<V>& first, FieldShare<V>& second, V firstField, V secondField, V couplingOverShape, V saturationLevel) noexcept
         {
             FieldShare<W> both;
-            startFieldShare (both, Widened<V>::join (firstField, secondField));
-            finishFieldShare (both, Widened<V>::join (couplingOverShape, couplingOverShape), Widened<V>::join (saturationLevel, saturationLevel));
+            fieldShare (both,
+                Widened<V>::join (firstField, secondField),
+                Widened<V>::join (couplingOverShape, couplingOverShape),
+                Widened<V>::join (saturationLevel, saturationLevel));
 
             auto split = [&] (W wide, V& low, V& high)
             {
@@ -389,13 +369,6 @@ namespace hysteresis_kernel
                 if (k + 2 < taylorTerms)
                     split (both.curvature[k], first.curvature[k], second.curvature[k]);
             }
-        }
-
-        template <typename V>
-        HYSTERESIS_INLINE void fieldShare (FieldShare<V>& f, V fieldOverShape, V couplingOverShape, V saturationLevel) noexcept
-        {
-            startFieldShare (f, fieldOverShape);
-            finishFieldShare (f, couplingOverShape, saturationLevel);
         }
 
         /** Everything about one sample that the solver's iterations share: the field's share, the
