@@ -5,9 +5,10 @@
 // operation is element-wise, so each lane of a pair computes exactly what the scalar code
 // computes.
 //
-// This header is compiled twice, by HysteresisProcessing.cpp for the baseline instruction set
-// and by HysteresisKernelFma.cpp with fused multiply-add; the two agree to rounding. Everything
-// here has internal linkage so the two builds can never be mixed up by the linker.
+// This header is compiled once by HysteresisProcessing.cpp for the baseline instruction set and
+// again, through HysteresisKernelFused.h, with fused multiply-add for AVX2 and for AVX-512; the
+// baseline and the fused arithmetic agree to rounding. Everything here has internal linkage so
+// the builds can never be mixed up by the linker.
 //
 // Before including it, a translation unit defines, in namespace hysteresis_kernel, the function
 // template mulAdd (a, b, c) = a * b + c for double and for vectors of 2 and 4 doubles, rounded

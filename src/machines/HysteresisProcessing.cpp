@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <initializer_list>
 
 namespace hysteresis_kernel
 {
@@ -17,21 +18,43 @@ namespace hysteresis_kernel
 
 namespace
 {
-    const HysteresisKernel* fusedKernelIfAvailable() noexcept
+    /** The build for one kind of arithmetic, or nullptr where this processor cannot run it. */
+    const HysteresisKernel* kernelFor (HysteresisProcessing::Arithmetic arithmetic) noexcept
     {
+        using Arithmetic = HysteresisProcessing::Arithmetic;
+
+        if (arithmetic == Arithmetic::baseline)
+            return &hysteresis_kernel::kernel;
+
 #if defined(__x86_64__) || defined(__i386__)
-        static const auto available = __builtin_cpu_supports ("avx") && __builtin_cpu_supports ("fma");
-        return available ? fusedHysteresisKernel() : nullptr;
-#else
-        return nullptr;
+        static const auto hasFused = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+        static const auto hasWideRegisters = hasFused && __builtin_cpu_supports ("avx512f")
+                                             && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512dq");
+
+        if (arithmetic == Arithmetic::fused)
+            return hasFused ? fusedHysteresisKernel() : nullptr;
+
+        if (arithmetic == Arithmetic::fusedWideRegisters)
+            return hasWideRegisters ? fusedWideRegisterHysteresisKernel() : nullptr;
 #endif
+
+        return nullptr;
+    }
+
+    const HysteresisKernel* fastestKernel() noexcept
+    {
+        using Arithmetic = HysteresisProcessing::Arithmetic;
+
+        for (const auto arithmetic : { Arithmetic::fusedWideRegisters, Arithmetic::fused })
+            if (const auto* kernel = kernelFor (arithmetic))
+                return kernel;
+
+        return kernelFor (Arithmetic::baseline);
     }
 
     std::atomic<const HysteresisKernel*>& selectedKernel() noexcept
     {
-        static std::atomic<const HysteresisKernel*> selected {
-            fusedKernelIfAvailable() != nullptr ? fusedKernelIfAvailable() : &hysteresis_kernel::kernel
-        };
+        static std::atomic<const HysteresisKernel*> selected { fastestKernel() };
         return selected;
     }
 
@@ -41,20 +64,29 @@ namespace
     }
 } // namespace
 
-bool HysteresisProcessing::isFusedMultiplyAddAvailable() noexcept
+bool HysteresisProcessing::isAvailable (Arithmetic arithmetic) noexcept
 {
-    return fusedKernelIfAvailable() != nullptr;
+    return kernelFor (arithmetic) != nullptr;
 }
 
-bool HysteresisProcessing::isUsingFusedMultiplyAdd() noexcept
+HysteresisProcessing::Arithmetic HysteresisProcessing::getArithmetic() noexcept
 {
-    return &activeKernel() != &hysteresis_kernel::kernel;
+    for (const auto arithmetic : { Arithmetic::baseline, Arithmetic::fused, Arithmetic::fusedWideRegisters })
+        if (kernelFor (arithmetic) == &activeKernel())
+            return arithmetic;
+
+    return Arithmetic::baseline;
 }
 
-void HysteresisProcessing::useFusedMultiplyAdd (bool shouldUse) noexcept
+bool HysteresisProcessing::useArithmetic (Arithmetic arithmetic) noexcept
 {
-    const auto* fused = fusedKernelIfAvailable();
-    selectedKernel().store (shouldUse && fused != nullptr ? fused : &hysteresis_kernel::kernel);
+    const auto* kernel = kernelFor (arithmetic);
+
+    if (kernel == nullptr)
+        return false;
+
+    selectedKernel().store (kernel);
+    return true;
 }
 
 void HysteresisProcessing::configure (double saturation, double width, double reversibility) noexcept

@@ -17,8 +17,8 @@ struct HysteresisHistory
     double magnetisation, field, fieldRate;
 };
 
-/** The per-sample arithmetic, built once for the baseline instruction set and once for
-    processors with fused multiply-add; the two agree to rounding. */
+/** The per-sample arithmetic, built for the baseline instruction set and for processors with
+    fused multiply-add; the two agree to rounding. */
 struct HysteresisKernel
 {
     double (*solve) (const HysteresisConstants&, const HysteresisHistory&, double field, double fieldRate, int iterations) noexcept;
@@ -34,9 +34,14 @@ struct HysteresisKernel
 };
 
 #if defined(__x86_64__) || defined(__i386__)
-/** The arithmetic built for processors with fused multiply-add. Call only after checking that
-    the processor has AVX and FMA. */
+/** The arithmetic with fused multiply-add, encoded for AVX2. Call only after checking that the
+    processor has AVX2 and FMA. */
 const HysteresisKernel* fusedHysteresisKernel() noexcept;
+
+/** The same fused arithmetic encoded for AVX-512 (twice the vector registers, and mask registers
+    for the selections); it computes the same bits. Call only after checking that the processor
+    has AVX-512 F, VL and DQ. */
+const HysteresisKernel* fusedWideRegisterHysteresisKernel() noexcept;
 #endif
 
 /**
@@ -82,12 +87,22 @@ public:
         magnetisation. The results equal calling process() on each model in turn. Audio thread. */
     static void processPair (HysteresisProcessing& first, HysteresisProcessing& second, float* firstSamples, float* secondSamples, size_t numSamples) noexcept;
 
-    /** Whether this processor has fused multiply-add, and whether the model uses it. The choice
-        is made once per process (every instance on one machine computes the same bits); tests
-        may switch it to check both builds of the arithmetic. Not while audio runs. */
-    static bool isFusedMultiplyAddAvailable() noexcept;
-    static bool isUsingFusedMultiplyAdd() noexcept;
-    static void useFusedMultiplyAdd (bool shouldUse) noexcept;
+    /** The builds of the per-sample arithmetic: every product and sum rounded on its own, or
+        with fused multiply-add in AVX2 or AVX-512 encoding (the last two compute the same bits). */
+    enum class Arithmetic
+    {
+        baseline,
+        fused,
+        fusedWideRegisters
+    };
+
+    /** Whether this processor can run a build, which build the model uses, and a switch to
+        another. The fastest one available is chosen once per process (every instance on one
+        machine computes the same bits); tests may switch it to check every build. A build the
+        processor lacks is not taken (returns false). Not while audio runs. */
+    static bool isAvailable (Arithmetic arithmetic) noexcept;
+    static Arithmetic getArithmetic() noexcept;
+    static bool useArithmetic (Arithmetic arithmetic) noexcept;
 
     /** The model function: returns dM/dt for magnetisation M, field H and field derivative dH,
         and leaves its intermediate values in the scratch members for the solver. */

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -187,24 +188,41 @@ namespace
         { 1, 9.0, { 1.0467195616649474, 1.0757172382235372, -1.0529093149389614, 0.88447437794409911, -1.0051417384698993 } },
     };
 
+    using Arithmetic = HysteresisProcessing::Arithmetic;
+
+    const char* nameOf (Arithmetic arithmetic)
+    {
+        switch (arithmetic)
+        {
+            case Arithmetic::baseline:
+                return "baseline arithmetic";
+            case Arithmetic::fused:
+                return "fused multiply-add, AVX2";
+            case Arithmetic::fusedWideRegisters:
+                return "fused multiply-add, AVX-512";
+        }
+
+        return "?";
+    }
+
     /** Runs a test body once per build of the arithmetic this processor can run. */
     template <typename Body>
     void forEachArithmetic (Body&& body)
     {
-        const auto wasFused = HysteresisProcessing::isUsingFusedMultiplyAdd();
+        const auto was = HysteresisProcessing::getArithmetic();
 
-        for (const auto fused : { false, true })
+        for (const auto arithmetic : { Arithmetic::baseline, Arithmetic::fused, Arithmetic::fusedWideRegisters })
         {
-            if (fused && ! HysteresisProcessing::isFusedMultiplyAddAvailable())
+            if (! HysteresisProcessing::isAvailable (arithmetic))
                 continue;
 
-            HysteresisProcessing::useFusedMultiplyAdd (fused);
-            ASSERT_EQ (HysteresisProcessing::isUsingFusedMultiplyAdd(), fused);
-            SCOPED_TRACE (fused ? "fused multiply-add" : "baseline arithmetic");
+            ASSERT_TRUE (HysteresisProcessing::useArithmetic (arithmetic));
+            ASSERT_EQ (HysteresisProcessing::getArithmetic(), arithmetic);
+            SCOPED_TRACE (nameOf (arithmetic));
             body();
         }
 
-        HysteresisProcessing::useFusedMultiplyAdd (wasFused);
+        HysteresisProcessing::useArithmetic (was);
     }
 
     float toneSample (double amplitude, int i)
@@ -244,6 +262,46 @@ TEST (Hysteresis, EveryArithmeticFollowsTheReferenceAtEveryLevel)
                     EXPECT_EQ (b[at[k]], a[at[k]]);
                 }
             } });
+}
+
+// The AVX2 and AVX-512 encodings of the fused arithmetic are one source compiled twice: they must
+// compute the same bits on every path (near zero, ordinary, saturated, the closed form past the
+// Taylor coefficients' reach, runaways), one channel at a time and both channels in one pass.
+TEST (Hysteresis, BothEncodingsOfTheFusedArithmeticComputeTheSameBits)
+{
+    if (! HysteresisProcessing::isAvailable (Arithmetic::fused) || ! HysteresisProcessing::isAvailable (Arithmetic::fusedWideRegisters))
+        GTEST_SKIP() << "this processor lacks AVX-512";
+
+    std::mt19937 random (11);
+    std::normal_distribution<float> noise;
+    std::vector<float> a (8192), b (8192);
+
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        const auto level = std::array<float, 4> { 1e-4f, 0.3f, 5.0f, 40.0f }[i / 2048];
+        a[i] = toneSample (level, static_cast<int> (i));
+        b[i] = level * noise (random);
+    }
+
+    auto run = [&] (Arithmetic arithmetic)
+    {
+        const auto was = HysteresisProcessing::getArithmetic();
+        EXPECT_TRUE (HysteresisProcessing::useArithmetic (arithmetic));
+
+        auto left = makeModel (referenceCases[0]), right = makeModel (referenceCases[1]), single = makeModel (referenceCases[1]);
+        auto outA = a, outB = b, outSingle = b;
+        HysteresisProcessing::processPair (left, right, outA.data(), outB.data(), a.size());
+        single.processBlock (outSingle.data(), outSingle.size());
+
+        HysteresisProcessing::useArithmetic (was);
+        return std::array<std::vector<float>, 3> { outA, outB, outSingle };
+    };
+
+    const auto narrow = run (Arithmetic::fused), wide = run (Arithmetic::fusedWideRegisters);
+
+    for (size_t k = 0; k < narrow.size(); ++k)
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_EQ (std::memcmp (&narrow[k][i], &wide[k][i], sizeof (float)), 0) << "stream " << k << " sample " << i << ": " << narrow[k][i] << " against " << wide[k][i];
 }
 
 // The first reference (four samples of a step) through every build of the arithmetic, and the
