@@ -373,12 +373,17 @@ namespace hysteresis_kernel
         }
 
         /** Everything about one sample that the solver's iterations share: the field's share, the
-        field derivative and its products with the constants. */
+        direction the field moves, and the field derivative's products with the constants, with
+        the trapezoidal step -h folded in. */
         template <typename V>
         struct SampleTerms
         {
             const FieldShare<V>* field;
-            V fieldRate, signedPinning, irreversibleRate, pinnedIrreversibleRate, reversibleRate, curvatureRate;
+            V fieldRate, signedPinning;
+            V reversibleStep; // -h c (M_s / a) dH
+            V irreversibleStep; // -h (1 - c) dH
+            V curvatureStep; // -h c (M_s / a) (alpha / a) dH
+            V pinnedSlope, pinnedOffset; // -h (1 - c) dH (+-(1 - c) k) times (M_s / a) alpha, and times -1
         };
 
         template <typename V>
@@ -387,14 +392,16 @@ namespace hysteresis_kernel
             // A field derivative of exactly 0 counts as rising.
             const auto rising = dH >= 0.0;
             const auto signedPinning = select (rising, k.pinningIrreversible, -k.pinningIrreversible);
-            const auto irreversibleRate = k.irreversibleFraction * dH;
+            const auto irreversibleStep = -k.step * (k.irreversibleFraction * dH);
+            const auto pinned = irreversibleStep * signedPinning;
             return { &field,
                 dH,
                 signedPinning,
-                irreversibleRate,
-                irreversibleRate * signedPinning,
-                k.reversibleSlope * dH,
-                k.curvatureTerm * dH };
+                -k.step * (k.reversibleSlope * dH),
+                irreversibleStep,
+                -k.step * (k.curvatureTerm * dH),
+                pinned * k.slopeScaleCoupled,
+                -pinned };
         }
 
         /** L, L' and L'' at one Q. */
@@ -468,18 +475,18 @@ namespace hysteresis_kernel
                 2.0 * mulAdd (cothQ, mulAdd (cothQ, cothQ, splat<V> (-1.0)), -inverseCube) };
         }
 
-        /** One evaluation of the model function at magnetisation M: dM/dt times a common
-        denominator, that denominator, and what the Newton step needs for the derivative. */
+        /** One evaluation of the model function f = dM/dt at magnetisation M, over the common
+        denominator D = irreversibleDenominator couplingDenominator, and the divisor of the
+        Newton step taken from there: D^2 (1 - h f'), the derivative's own denominator. */
         template <typename V>
         struct Evaluation
         {
-            V gap, langevinSlope, curvature, irreversibleDenominator, couplingDenominator;
-            V denominator; // irreversibleDenominator * couplingDenominator
-            V scaledRate; // dM/dt * denominator
-            V irreversibleSlope; // the irreversible part's derivative times irreversibleDenominator^2
+            V denominator;
+            V stepRate; // -h f D
+            V divisor;
         };
 
-        template <typename V>
+        template <bool nearZeroPossible, typename V>
         HYSTERESIS_INLINE Evaluation<V> evaluate (const Constants<V>& k, const SampleTerms<V>& s, V M) noexcept
         {
             const auto d = k.couplingOverShape * M;
@@ -488,95 +495,104 @@ namespace hysteresis_kernel
 
             const auto far = absolute (d) >= taylorReach;
 
+            // Near Q = 0 the series Q/3, 1/3 and -2Q/15.
+            auto nearZeroSeries = [&]
+            {
+                const auto nearZero = absolute (q) < 0.001;
+                l = { select (nearZero, mulAdd (k.saturationLevel, q * (1.0 / 3.0), -M), l.value),
+                    select (nearZero, splat<V> (1.0 / 3.0), l.slope),
+                    select (nearZero, q * -0.13333333333333333, l.curvature) };
+            };
+
             if (__builtin_expect (anyTrue (far), false))
             {
                 const auto exact = langevinFar (*s.field, q, d);
                 l = { select (far, mulAdd (k.saturationLevel, exact.value, -M), l.value), select (far, exact.slope, l.slope), select (far, exact.curvature, l.curvature) };
+                nearZeroSeries();
+            }
+            else if constexpr (nearZeroPossible)
+            {
+                nearZeroSeries();
             }
 
-            // Near Q = 0 the series Q/3, 1/3 and -2Q/15.
-            const auto nearZero = absolute (q) < 0.001;
-
-            Evaluation<V> e;
-            e.gap = select (nearZero, mulAdd (k.saturationLevel, q * (1.0 / 3.0), -M), l.value);
-            e.langevinSlope = select (nearZero, splat<V> (1.0 / 3.0), l.slope);
-            e.curvature = select (nearZero, q * -0.13333333333333333, l.curvature);
+            const auto gap = l.value, slope = l.slope, curvature = l.curvature;
 
             // The irreversible part only moves while the gap points the way the field moves.
-            const auto aligned = select (s.fieldRate >= 0.0, e.gap > 0.0, e.gap < 0.0);
+            const auto aligned = select (s.fieldRate >= 0.0, gap > 0.0, gap < 0.0);
             const auto zero = splat<V> (0.0);
-            e.irreversibleDenominator = mulAdd (-k.coupling, e.gap, s.signedPinning);
-            e.couplingDenominator = mulAdd (-k.reversibleSlopeCoupled, e.langevinSlope, splat<V> (1.0));
-            e.denominator = e.irreversibleDenominator * e.couplingDenominator;
+            const auto irreversibleDenominator = mulAdd (-k.coupling, gap, s.signedPinning);
+            const auto couplingDenominator = mulAdd (-k.reversibleSlopeCoupled, slope, splat<V> (1.0));
 
-            // dM/dt = (f1 + f2) dH / f3 with f1 = (1 - c) delta_M gap / irreversibleDenominator and
-            // f3 = couplingDenominator, over the common denominator.
-            const auto reversible = (s.reversibleRate * e.langevinSlope) * e.irreversibleDenominator;
-            e.scaledRate = select (aligned, mulAdd (s.reversibleRate * e.langevinSlope, e.irreversibleDenominator, s.irreversibleRate * e.gap), reversible);
+            // f = (f1 + f2) dH / f3 with f1 = (1 - c) delta_M gap / irreversibleDenominator, f2 =
+            // c (M_s / a) L' and f3 = couplingDenominator; over D it is reversible
+            // irreversibleDenominator + irreversible.
+            const auto reversible = s.reversibleStep * slope;
+            const auto irreversible = select (aligned, s.irreversibleStep * gap, zero);
 
-            // With gap' = (M_s/a) alpha L' - 1 and irreversibleDenominator + alpha gap =
-            // +-(1 - c) k, the irreversible part's derivative is (1 - c) delta_M gap' (1 - c) k
-            // delta / irreversibleDenominator^2.
-            const auto gapSlope = mulAdd (k.slopeScaleCoupled, e.langevinSlope, splat<V> (-1.0));
-            e.irreversibleSlope = select (aligned, s.pinnedIrreversibleRate * gapSlope, zero);
+            Evaluation<V> e;
+            e.denominator = irreversibleDenominator * couplingDenominator;
+            e.stepRate = mulAdd (reversible, irreversibleDenominator, irreversible);
+
+            // f' D^2 = couplingDenominator (c (M_s / a) (alpha / a) L'' dH irreversibleDenominator^2
+            // + irreversibleSlope) + c (M_s / a) alpha (alpha / a) L'' irreversibleDenominator f D.
+            // With gap' = (M_s / a) alpha L' - 1 and irreversibleDenominator + alpha gap =
+            // +-(1 - c) k, irreversibleSlope = (1 - c) delta_M gap' (+-(1 - c) k) dH. Gathered by
+            // powers of irreversibleDenominator, which comes late, the divisor waits for two
+            // operations after its square.
+            const auto curvatureStep = s.curvatureStep * curvature;
+            const auto coupledCurvature = k.curvatureTermCoupled * curvature;
+            const auto irreversibleSlopeStep = select (aligned, mulAdd (s.pinnedSlope, slope, s.pinnedOffset), zero);
+            const auto squared = mulAdd (couplingDenominator, couplingDenominator + curvatureStep, coupledCurvature * reversible);
+            const auto linear = mulAdd (irreversibleDenominator, coupledCurvature * irreversible, couplingDenominator * irreversibleSlopeStep);
+            e.divisor = mulAdd (irreversibleDenominator * irreversibleDenominator, squared, linear);
             return e;
-        }
-
-        /** The Newton step's division: M - M_last - h (f + f_last) over 1 - h f', with f =
-        scaledRate / denominator and f' = scaledSlope / denominator^2, both times
-        denominator^2. */
-        template <typename V>
-        struct NewtonStep
-        {
-            V squaredDenominator, divisor;
-        };
-
-        template <typename V>
-        HYSTERESIS_INLINE NewtonStep<V> newtonStep (const Constants<V>& k, const SampleTerms<V>& terms, const Evaluation<V>& e) noexcept
-        {
-            // The derivative of f over the denominator squared is scaledSlope =
-            // couplingDenominator inner + scaledRate coupled.
-            const auto squaredIrreversible = e.irreversibleDenominator * e.irreversibleDenominator;
-            const auto inner = mulAdd (terms.curvatureRate * e.curvature, squaredIrreversible, e.irreversibleSlope);
-            const auto coupled = (k.curvatureTermCoupled * e.curvature) * e.irreversibleDenominator;
-
-            // denominator^2 - h scaledSlope, h folded in early to shorten the chain.
-            const auto squaredDenominator = e.denominator * e.denominator;
-            const auto withCoupled = mulAdd (-k.step * coupled, e.scaledRate, squaredDenominator);
-            return { squaredDenominator, mulAdd (-k.step * e.couplingDenominator, inner, withCoupled) };
         }
 
         /** Newton-Raphson on the trapezoidal step M = M_last + h (f (M) + f (M_last)), every
         iteration run (no convergence test), so every sample costs the same. */
+        template <bool nearZeroPossible, typename V>
+        HYSTERESIS_INLINE V solveWith (const Constants<V>& k, V lastM, const SampleTerms<V>& lastTerms, const SampleTerms<V>& terms, int iterations) noexcept
+        {
+            // The previous sample's rate and the first iteration both evaluate the model at the
+            // previous magnetisation, side by side.
+            const auto last = evaluate<nearZeroPossible> (k, lastTerms, lastM);
+            const auto first = evaluate<nearZeroPossible> (k, terms, lastM);
+            const auto offset = lastM - last.stepRate / last.denominator;
+
+            // The first iteration starts at M_last, where the residual is -h (f + f_last): written
+            // over one division, it need not wait for f_last's own.
+            const auto firstNumerator = first.denominator * mulAdd (last.stepRate, first.denominator, first.stepRate * last.denominator);
+            auto M = lastM - firstNumerator / (last.denominator * first.divisor);
+
+            for (int i = 1; i < iterations; ++i)
+            {
+                const auto e = evaluate<nearZeroPossible> (k, terms, M);
+
+                // The residual M - M_last - h (f + f_last) times D^2.
+                const auto numerator = e.denominator * mulAdd (e.denominator, M - offset, e.stepRate);
+                M -= numerator / e.divisor;
+            }
+
+            return M;
+        }
+
+        /** Newton-Raphson on the trapezoidal step M = M_last + h (f (M) + f (M_last)), every
+        iteration run (no convergence test). Within the Taylor coefficients' reach Q stays
+        within taylorReach of the field's share, so the near-zero series can only be needed when
+        a field share is that close to zero. */
         template <typename V>
         HYSTERESIS_INLINE V solve (const Constants<V>& k, V lastM, const SampleTerms<V>& lastTerms, const SampleTerms<V>& terms, int iterations) noexcept
         {
             if (iterations <= 0)
                 return lastM;
 
-            // The previous sample's rate and the first iteration both evaluate the model at the
-            // previous magnetisation, side by side.
-            const auto last = evaluate (k, lastTerms, lastM);
-            const auto first = evaluate (k, terms, lastM);
-            const auto offset = mulAdd (k.step, last.scaledRate / last.denominator, lastM);
+            constexpr auto nearZeroBound = taylorReach + 0.0011;
+            const auto nearZeroPossible = (absolute (lastTerms.field->fieldOverShape) < nearZeroBound) | (absolute (terms.field->fieldOverShape) < nearZeroBound);
 
-            // The first iteration starts at M_last, where the residual is -h f_last: written over
-            // one division, it need not wait for f_last's own.
-            const auto firstStep = newtonStep (k, terms, first);
-            const auto firstNumerator = (k.step * first.denominator) * mulAdd (last.scaledRate, first.denominator, first.scaledRate * last.denominator);
-            auto M = lastM + firstNumerator / (last.denominator * firstStep.divisor);
+            if (anyTrue (nearZeroPossible))
+                return solveWith<true> (k, lastM, lastTerms, terms, iterations);
 
-            for (int i = 1; i < iterations; ++i)
-            {
-                const auto e = evaluate (k, terms, M);
-                const auto step = newtonStep (k, terms, e);
-
-                // residual denominator^2 - h denominator scaledRate.
-                const auto numerator = mulAdd (M - offset, step.squaredDenominator, -(k.step * e.denominator) * e.scaledRate);
-                M -= numerator / step.divisor;
-            }
-
-            return M;
+            return solveWith<false> (k, lastM, lastTerms, terms, iterations);
         }
 
         template <typename V>
