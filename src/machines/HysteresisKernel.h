@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 // The per-sample arithmetic is one long stretch of code; it only runs at full speed when the
 // compiler keeps all of it in one function.
@@ -37,10 +38,34 @@ namespace hysteresis_kernel
             return mask ? ifTrue : ifFalse;
         }
 
+        /** |x| by clearing the sign bit (a NaN stays a NaN). */
         template <typename V>
         inline V absolute (V x) noexcept
         {
-            return select (x < 0.0, -x, x);
+            if constexpr (sizeof (V) == sizeof (double))
+            {
+                return __builtin_fabs (x);
+            }
+            else
+            {
+                using Bits = decltype (x < 0.0);
+                return reinterpret_cast<V> (reinterpret_cast<Bits> (x) & std::numeric_limits<std::int64_t>::max());
+            }
+        }
+
+        /** x with its sign bit flipped where sign has it set (sign is +0 or -0). */
+        template <typename V>
+        inline V flipSign (V x, V sign) noexcept
+        {
+            if constexpr (sizeof (V) == sizeof (double))
+            {
+                return __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, x) ^ __builtin_bit_cast(std::uint64_t, sign));
+            }
+            else
+            {
+                using Bits = decltype (x < 0.0);
+                return reinterpret_cast<V> (reinterpret_cast<Bits> (x) ^ reinterpret_cast<Bits> (sign));
+            }
         }
 
         inline bool anyTrue (bool mask) noexcept
@@ -50,7 +75,7 @@ namespace hysteresis_kernel
 
         inline bool anyTrue (PairBits mask) noexcept
         {
-            return (mask[0] | mask[1]) != 0;
+            return __builtin_ia32_movmskpd (reinterpret_cast<Pair> (mask)) != 0;
         }
 
         // Two sets of lanes side by side in one register twice as wide: one channel's double
@@ -82,6 +107,12 @@ namespace hysteresis_kernel
             return V {} + x;
         }
 
+        // Every evaluation takes L and its derivatives from Taylor coefficients around the field's
+        // share of Q, as far as the magnetisation's share alpha M / a stays under taylorReach
+        // (more below).
+        constexpr int taylorTerms = 7;
+        constexpr double taylorReach = 0.02;
+
         /** The model's constants, one set per lane. */
         template <typename V>
         struct Constants
@@ -89,6 +120,7 @@ namespace hysteresis_kernel
             V saturationLevel, inverseShape, couplingOverShape, coupling, pinningIrreversible, irreversibleFraction;
             V slopeScaleCoupled, reversibleSlope, reversibleSlopeCoupled, curvatureTerm, curvatureTermCoupled;
             V step;
+            V farMagnetisation; // |M| from which alpha |M| / a reaches taylorReach
         };
 
         /** The constants of one model per lane: a's alone for one channel, a's and b's side by
@@ -120,7 +152,8 @@ namespace hysteresis_kernel
                 pick (a.reversibleSlopeCoupled, b.reversibleSlopeCoupled),
                 pick (a.curvatureTerm, b.curvatureTerm),
                 pick (a.curvatureTermCoupled, b.curvatureTermCoupled),
-                pick (a.step, b.step) };
+                pick (a.step, b.step),
+                pick (taylorReach / a.couplingOverShape, taylorReach / b.couplingOverShape) };
         }
 
         //==============================================================================
@@ -196,8 +229,6 @@ namespace hysteresis_kernel
         // would otherwise wait for a tanh and a division. Seven terms leave an error far under
         // rounding while |d| < taylorReach; a magnetisation beyond that (more than about twice
         // saturation, which only a runaway reaches) takes the closed form instead.
-        constexpr int taylorTerms = 7;
-        constexpr double taylorReach = 0.02;
 
         // L (Q) = sum b_j Q^(2j + 1), with b_j = 2^(2j + 2) B_(2j + 2) / (2j + 2)! from the Bernoulli
         // numbers. Below |Q0| = seriesReach the Taylor coefficients come from this series; the k-th
@@ -262,11 +293,62 @@ namespace hysteresis_kernel
             V gap[taylorTerms], slope[taylorTerms - 1], curvature[taylorTerms - 2];
         };
 
+        /** The factors that turn the k-th Taylor coefficient of L into the k-th coefficient of the
+        gap, L' and L'' as polynomials in M: M_s (alpha / a)^k, (k + 1) (alpha / a)^k and
+        (k + 2) (k + 1) (alpha / a)^k. They depend on the model alone. */
+        template <typename V>
+        struct ShareScales
+        {
+            V gap[taylorTerms], slope[taylorTerms - 1], curvature[taylorTerms - 2];
+        };
+
+        template <typename V>
+        inline ShareScales<V> shareScales (V couplingOverShape, V saturationLevel) noexcept
+        {
+            ShareScales<V> scales;
+            auto power = splat<V> (1.0);
+
+            for (int n = 0; n < taylorTerms; ++n)
+            {
+                scales.gap[n] = saturationLevel * power;
+
+                if (n + 1 < taylorTerms)
+                    scales.slope[n] = static_cast<double> (n + 1) * power;
+
+                if (n + 2 < taylorTerms)
+                    scales.curvature[n] = static_cast<double> ((n + 2) * (n + 1)) * power;
+
+                power = power * couplingOverShape;
+            }
+
+            return scales;
+        }
+
+        /** The same factors for the wider lanes that work out two samples' shares at once. */
+        template <typename V, typename W = typename Widened<V>::Type>
+        inline ShareScales<W> widen (const ShareScales<V>& scales) noexcept
+        {
+            ShareScales<W> wide;
+
+            for (int n = 0; n < taylorTerms; ++n)
+            {
+                wide.gap[n] = Widened<V>::join (scales.gap[n], scales.gap[n]);
+
+                if (n + 1 < taylorTerms)
+                    wide.slope[n] = Widened<V>::join (scales.slope[n], scales.slope[n]);
+
+                if (n + 2 < taylorTerms)
+                    wide.curvature[n] = Widened<V>::join (scales.curvature[n], scales.curvature[n]);
+            }
+
+            return wide;
+        }
+
         /** A sample's field share. Away from zero, the Taylor coefficients of coth follow from
         coth' = 1 - coth^2 and those of 1/Q are alternating powers of 1/Q0. Near zero, where these
         two nearly cancel (and at Q0 = 0, where both are infinite), the series gives L directly. */
         template <typename V>
-        HYSTERESIS_INLINE void fieldShare (FieldShare<V>& f, V fieldOverShape, V couplingOverShape, V saturationLevel) noexcept
+        HYSTERESIS_INLINE void fieldShare (FieldShare<V>& f, V fieldOverShape, const ShareScales<V>& scales) noexcept
         {
             f.fieldOverShape = fieldOverShape;
 
@@ -322,33 +404,26 @@ namespace hysteresis_kernel
                 power = power * -inverse;
             }
 
-            auto scale = splat<V> (1.0);
-
 #pragma GCC unroll 16
             for (int n = 0; n < taylorTerms; ++n)
             {
-                f.gap[n] = mulAdd (saturationLevel, taylor[n] * scale, splat<V> (n == 1 ? -1.0 : 0.0));
+                f.gap[n] = n == 1 ? mulAdd (scales.gap[n], taylor[n], splat<V> (-1.0)) : scales.gap[n] * taylor[n];
 
                 if (n + 1 < taylorTerms)
-                    f.slope[n] = (static_cast<double> (n + 1) * taylor[n + 1]) * scale;
+                    f.slope[n] = scales.slope[n] * taylor[n + 1];
 
                 if (n + 2 < taylorTerms)
-                    f.curvature[n] = (static_cast<double> ((n + 2) * (n + 1)) * taylor[n + 2]) * scale;
-
-                scale = scale * couplingOverShape;
+                    f.curvature[n] = scales.curvature[n] * taylor[n + 2];
             }
         }
 
         /** The field shares of two samples, worked out side by side in one register twice as
         wide; each lane computes what fieldShare computes for it alone. */
         template <typename V, typename W = typename Widened<V>::Type>
-        HYSTERESIS_INLINE void fieldSharePair (FieldShare<V>& first, FieldShare<V>& second, V firstField, V secondField, V couplingOverShape, V saturationLevel) noexcept
+        HYSTERESIS_INLINE void fieldSharePair (FieldShare<V>& first, FieldShare<V>& second, V firstField, V secondField, const ShareScales<W>& scales) noexcept
         {
             FieldShare<W> both;
-            fieldShare (both,
-                Widened<V>::join (firstField, secondField),
-                Widened<V>::join (couplingOverShape, couplingOverShape),
-                Widened<V>::join (saturationLevel, saturationLevel));
+            fieldShare (both, Widened<V>::join (firstField, secondField), scales);
 
             auto split = [&] (W wide, V& low, V& high)
             {
@@ -380,6 +455,7 @@ namespace hysteresis_kernel
         {
             const FieldShare<V>* field;
             V fieldRate, signedPinning;
+            V directionSign; // the sign bit alone while the field falls, else +0
             V reversibleStep; // -h c (M_s / a) dH
             V irreversibleStep; // -h (1 - c) dH
             V curvatureStep; // -h c (M_s / a) (alpha / a) dH
@@ -397,6 +473,7 @@ namespace hysteresis_kernel
             return { &field,
                 dH,
                 signedPinning,
+                select (rising, splat<V> (0.0), -splat<V> (0.0)),
                 -k.step * (k.reversibleSlope * dH),
                 irreversibleStep,
                 -k.step * (k.curvatureTerm * dH),
@@ -484,16 +561,20 @@ namespace hysteresis_kernel
             V denominator;
             V stepRate; // -h f D
             V divisor;
+
+            // stepRate is reversible + irreversible, the latter only while aligned: the Newton
+            // step combines them late, so that the direction test stays off its longest chain.
+            V reversible, irreversible;
+            decltype (V {} < 0.0) aligned;
         };
 
         template <bool nearZeroPossible, typename V>
         HYSTERESIS_INLINE Evaluation<V> evaluate (const Constants<V>& k, const SampleTerms<V>& s, V M) noexcept
         {
-            const auto d = k.couplingOverShape * M;
             const auto q = mulAdd (k.couplingOverShape, M, s.field->fieldOverShape);
             auto l = gapNear (*s.field, M); // l.value is the gap M_s L - M
 
-            const auto far = absolute (d) >= taylorReach;
+            const auto far = absolute (M) >= k.farMagnetisation;
 
             // Near Q = 0 the series Q/3, 1/3 and -2Q/15.
             auto nearZeroSeries = [&]
@@ -506,7 +587,7 @@ namespace hysteresis_kernel
 
             if (__builtin_expect (anyTrue (far), false))
             {
-                const auto exact = langevinFar (*s.field, q, d);
+                const auto exact = langevinFar (*s.field, q, k.couplingOverShape * M);
                 l = { select (far, mulAdd (k.saturationLevel, exact.value, -M), l.value), select (far, exact.slope, l.slope), select (far, exact.curvature, l.curvature) };
                 nearZeroSeries();
             }
@@ -517,8 +598,9 @@ namespace hysteresis_kernel
 
             const auto gap = l.value, slope = l.slope, curvature = l.curvature;
 
-            // The irreversible part only moves while the gap points the way the field moves.
-            const auto aligned = select (s.fieldRate >= 0.0, gap > 0.0, gap < 0.0);
+            // The irreversible part only moves while the gap points the way the field moves: the
+            // gap with the field's sign taken off is positive (a zero gap never is).
+            const auto aligned = flipSign (gap, s.directionSign) > 0.0;
             const auto zero = splat<V> (0.0);
             const auto irreversibleDenominator = mulAdd (-k.coupling, gap, s.signedPinning);
             const auto couplingDenominator = mulAdd (-k.reversibleSlopeCoupled, slope, splat<V> (1.0));
@@ -527,24 +609,26 @@ namespace hysteresis_kernel
             // c (M_s / a) L' and f3 = couplingDenominator; over D it is reversible
             // irreversibleDenominator + irreversible.
             const auto reversible = s.reversibleStep * slope;
-            const auto irreversible = select (aligned, s.irreversibleStep * gap, zero);
+            const auto irreversible = s.irreversibleStep * gap;
 
             Evaluation<V> e;
             e.denominator = irreversibleDenominator * couplingDenominator;
-            e.stepRate = mulAdd (reversible, irreversibleDenominator, irreversible);
+            e.reversible = reversible * irreversibleDenominator;
+            e.irreversible = irreversible;
+            e.aligned = aligned;
+            e.stepRate = e.reversible + select (aligned, irreversible, zero);
 
             // f' D^2 = couplingDenominator (c (M_s / a) (alpha / a) L'' dH irreversibleDenominator^2
             // + irreversibleSlope) + c (M_s / a) alpha (alpha / a) L'' irreversibleDenominator f D.
             // With gap' = (M_s / a) alpha L' - 1 and irreversibleDenominator + alpha gap =
             // +-(1 - c) k, irreversibleSlope = (1 - c) delta_M gap' (+-(1 - c) k) dH. Gathered by
-            // powers of irreversibleDenominator, which comes late, the divisor waits for two
-            // operations after its square.
+            // powers of irreversibleDenominator, which comes late, the divisor waits for one
+            // operation after its square.
             const auto curvatureStep = s.curvatureStep * curvature;
             const auto coupledCurvature = k.curvatureTermCoupled * curvature;
-            const auto irreversibleSlopeStep = select (aligned, mulAdd (s.pinnedSlope, slope, s.pinnedOffset), zero);
             const auto squared = mulAdd (couplingDenominator, couplingDenominator + curvatureStep, coupledCurvature * reversible);
-            const auto linear = mulAdd (irreversibleDenominator, coupledCurvature * irreversible, couplingDenominator * irreversibleSlopeStep);
-            e.divisor = mulAdd (irreversibleDenominator * irreversibleDenominator, squared, linear);
+            const auto linear = mulAdd (irreversibleDenominator * coupledCurvature, irreversible, couplingDenominator * mulAdd (s.pinnedSlope, slope, s.pinnedOffset));
+            e.divisor = mulAdd (irreversibleDenominator * irreversibleDenominator, squared, select (aligned, linear, zero));
             return e;
         }
 
@@ -569,7 +653,8 @@ namespace hysteresis_kernel
                 const auto e = evaluate<nearZeroPossible> (k, terms, M);
 
                 // The residual M - M_last - h (f + f_last) times D^2.
-                const auto numerator = e.denominator * mulAdd (e.denominator, M - offset, e.stepRate);
+                const auto irreversible = select (e.aligned, e.denominator * e.irreversible, splat<V> (0.0));
+                const auto numerator = mulAdd (e.denominator, mulAdd (e.denominator, M - offset, e.reversible), irreversible);
                 M -= numerator / e.divisor;
             }
 
@@ -612,7 +697,7 @@ namespace hysteresis_kernel
         template <typename V>
         HYSTERESIS_INLINE SampleTerms<V> termsFor (const Constants<V>& k, FieldShare<V>& share, V H, V dH) noexcept
         {
-            fieldShare (share, H * k.inverseShape, k.couplingOverShape, k.saturationLevel);
+            fieldShare (share, H * k.inverseShape, shareScales (k.couplingOverShape, k.saturationLevel));
             return sampleTerms (k, share, dH);
         }
 
@@ -634,11 +719,12 @@ namespace hysteresis_kernel
             constexpr size_t stretch = 16;
             FieldShare<V> shares[2][stretch], historyShare;
             auto previous = termsFor (k, historyShare, lastH, lastRate);
+            const auto scales = widen (shareScales (k.couplingOverShape, k.saturationLevel));
 
             auto prepareShares = [&] (FieldShare<V>* into, size_t start, size_t length, size_t j)
             {
                 const auto second = j + 1 < length ? j + 1 : j;
-                fieldSharePair (into[j], into[second], load (start + j) * k.inverseShape, load (start + second) * k.inverseShape, k.couplingOverShape, k.saturationLevel);
+                fieldSharePair (into[j], into[second], load (start + j) * k.inverseShape, load (start + second) * k.inverseShape, scales);
             };
 
             auto lengthFrom = [numSamples] (size_t start)
@@ -662,7 +748,13 @@ namespace hysteresis_kernel
                     const auto H = load (start + j);
                     const auto dH = fieldRate (derivativeScale, H, lastH, lastRate);
                     const auto terms = sampleTerms (k, shares[current][j], dH);
-                    lastM = guard (solve (k, lastM, previous, terms, iterations), limit);
+                    lastM = solve (k, lastM, previous, terms, iterations);
+
+                    // Tested off the chain from one sample to the next: the next sample starts
+                    // at once and is only held up when the guard strikes.
+                    if (__builtin_expect (anyTrue (! (absolute (lastM) <= limit)), false))
+                        lastM = guard (lastM, limit);
+
                     lastH = H;
                     lastRate = dH;
                     previous = terms;
