@@ -118,13 +118,12 @@ struct PartitionedConvolution::Level
         , stride (spectrumStride (layout.size))
         , time (static_cast<size_t> (2 * layout.size))
         , sum (static_cast<size_t> (2 * spectrumStride (layout.size)))
+        , interleaved (static_cast<size_t> (2 * (layout.size + 1)))
     {
-        fftwf_iodim dimension { 2 * size, 1, 1 };
-
         {
             const std::lock_guard<std::mutex> lock (plannerMutex());
-            forward = fftwf_plan_guru_split_dft_r2c (1, &dimension, 0, nullptr, time.get(), sumRe(), sumIm(), planFlags);
-            inverse = fftwf_plan_guru_split_dft_c2r (1, &dimension, 0, nullptr, sumRe(), sumIm(), time.get(), planFlags);
+            forward = fftwf_plan_dft_r2c_1d (2 * size, time.get(), bins(), planFlags);
+            inverse = fftwf_plan_dft_c2r_1d (2 * size, bins(), time.get(), planFlags);
         }
 
         if (forward == nullptr || inverse == nullptr)
@@ -151,8 +150,7 @@ struct PartitionedConvolution::Level
                 for (int i = 0; i < available; ++i)
                     time.get()[i] = source[start + i] * scale;
 
-                auto* spectrum = responseSpectra[static_cast<size_t> (rc)].get() + 2 * stride * partition;
-                fftwf_execute_split_dft_r2c (forward, time.get(), spectrum, spectrum + stride);
+                transform (responseSpectra[static_cast<size_t> (rc)].get() + 2 * stride * partition);
             }
         }
 
@@ -177,10 +175,45 @@ struct PartitionedConvolution::Level
 
     float* sumRe() const noexcept { return sum.get(); }
     float* sumIm() const noexcept { return sum.get() + stride; }
+    fftwf_complex* bins() const noexcept { return reinterpret_cast<fftwf_complex*> (interleaved.get()); }
+
+    // FFTW's transforms are much faster on interleaved complex numbers than on split real and
+    // imaginary arrays, and the spectra are multiplied fastest split: each transform goes through
+    // the interleaved scratch and is split or joined on the way, which costs far less than it saves.
+
+    /** The spectrum of time into spectrum (stride real parts, then the imaginary parts). */
+    void transform (float* spectrum) const noexcept
+    {
+        fftwf_execute_dft_r2c (forward, time.get(), bins());
+        const auto* source = interleaved.get();
+        auto* im = spectrum + stride;
+
+        for (int bin = 0; bin <= size; ++bin)
+        {
+            spectrum[bin] = source[2 * bin];
+            im[bin] = source[2 * bin + 1];
+        }
+    }
+
+    /** The unnormalised inverse transform of the sum of products into time. */
+    void transformSumBack() const noexcept
+    {
+        auto* target = interleaved.get();
+        const auto* re = sumRe();
+        const auto* im = sumIm();
+
+        for (int bin = 0; bin <= size; ++bin)
+        {
+            target[2 * bin] = re[bin];
+            target[2 * bin + 1] = im[bin];
+        }
+
+        fftwf_execute_dft_c2r (inverse, bins(), time.get());
+    }
 
     size_t bytes() const noexcept
     {
-        size_t total = time.bytes() + sum.bytes();
+        size_t total = time.bytes() + sum.bytes() + interleaved.bytes();
 
         for (const auto& spectra : responseSpectra)
             total += spectra.bytes();
@@ -189,7 +222,7 @@ struct PartitionedConvolution::Level
     }
 
     const int size, offset, count, stride;
-    AlignedFloats time, sum;
+    AlignedFloats time, sum, interleaved;
     std::array<AlignedFloats, maxChannels> responseSpectra;
     fftwf_plan forward = nullptr, inverse = nullptr;
 
@@ -406,8 +439,7 @@ void PartitionedConvolution::runLevel (size_t levelIndex, ChannelState& state, i
 
     auto& slot = state.slots[levelIndex];
     auto* spectra = state.inputSpectra[levelIndex].get();
-    auto* newest = spectra + 2 * stride * slot;
-    fftwf_execute_split_dft_r2c (level.forward, time, newest, newest + stride);
+    level.transform (spectra + 2 * stride * slot);
 
     // Input block n - j meets response partition j: all their products land on the same
     // stretch of output, which starts offset - size samples after the current position.
@@ -426,7 +458,7 @@ void PartitionedConvolution::runLevel (size_t levelIndex, ChannelState& state, i
         loops->multiplyAccumulate (level.sumRe(), level.sumIm(), x, x + stride, h, h + stride, numBins);
     }
 
-    fftwf_execute_split_dft_c2r (level.inverse, level.sumRe(), level.sumIm(), time);
+    level.transformSumBack();
 
     auto* output = state.outputRing.get();
     const auto mask = outputRingSize - 1;
