@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 // The per-sample arithmetic is one long stretch of code; it only runs at full speed when the
@@ -285,7 +286,8 @@ namespace hysteresis_kernel
         template <typename V>
         struct FieldShare
         {
-            V fieldOverShape, anchor;
+            V fieldOverShape;
+            V anchorNumerator, anchorDenominator; // tanh Q0 as a quotient, divided only if needed
 
             // The gap M_s L - M, L' and L'' near Q0 as polynomials in M itself (d = alpha M / a,
             // so the k-th Taylor coefficient is scaled by (alpha / a)^k): an iteration starts on
@@ -355,8 +357,8 @@ namespace hysteresis_kernel
             const auto magnitude = absolute (fieldOverShape);
             const auto negative = fieldOverShape < 0.0;
             const auto t = tanhParts (magnitude);
-            const auto tanhMagnitude = t.sinhPart / t.coshPart;
-            f.anchor = select (negative, -tanhMagnitude, tanhMagnitude);
+            f.anchorNumerator = select (negative, -t.sinhPart, t.sinhPart);
+            f.anchorDenominator = t.coshPart;
 
             const auto reciprocal = 1.0 / (t.sinhPart * magnitude);
             const auto cothMagnitude = t.coshPart * magnitude * reciprocal;
@@ -417,35 +419,36 @@ namespace hysteresis_kernel
             }
         }
 
-        /** The field shares of two samples, worked out side by side in one register twice as
-        wide; each lane computes what fieldShare computes for it alone. */
-        template <typename V, typename W = typename Widened<V>::Type>
-        HYSTERESIS_INLINE void fieldSharePair (FieldShare<V>& first, FieldShare<V>& second, V firstField, V secondField, const ShareScales<W>& scales) noexcept
+        /** One sample's lanes of a field share that was worked out for two samples side by side in
+        lanes twice as wide: the solver reads them in place. */
+        template <typename V>
+        struct FieldView
         {
-            FieldShare<W> both;
-            fieldShare (both, Widened<V>::join (firstField, secondField), scales);
+            using Wide = FieldShare<typename Widened<V>::Type>;
+            static constexpr size_t wideLanes = sizeof (typename Widened<V>::Type);
 
-            auto split = [&] (W wide, V& low, V& high)
+            FieldView (const Wide& share, size_t sample) noexcept
+                : base (reinterpret_cast<const char*> (&share) + sample * sizeof (V))
             {
-                low = Widened<V>::low (wide);
-                high = Widened<V>::high (wide);
-            };
-
-            split (both.fieldOverShape, first.fieldOverShape, second.fieldOverShape);
-            split (both.anchor, first.anchor, second.anchor);
-
-#pragma GCC unroll 16
-            for (int k = 0; k < taylorTerms; ++k)
-            {
-                split (both.gap[k], first.gap[k], second.gap[k]);
-
-                if (k + 1 < taylorTerms)
-                    split (both.slope[k], first.slope[k], second.slope[k]);
-
-                if (k + 2 < taylorTerms)
-                    split (both.curvature[k], first.curvature[k], second.curvature[k]);
             }
-        }
+
+            V fieldOverShape() const noexcept { return at (offsetof (Wide, fieldOverShape)); }
+            V anchorNumerator() const noexcept { return at (offsetof (Wide, anchorNumerator)); }
+            V anchorDenominator() const noexcept { return at (offsetof (Wide, anchorDenominator)); }
+            V gap (int n) const noexcept { return at (offsetof (Wide, gap) + static_cast<size_t> (n) * wideLanes); }
+            V slope (int n) const noexcept { return at (offsetof (Wide, slope) + static_cast<size_t> (n) * wideLanes); }
+            V curvature (int n) const noexcept { return at (offsetof (Wide, curvature) + static_cast<size_t> (n) * wideLanes); }
+
+        private:
+            V at (size_t offset) const noexcept
+            {
+                V lanes;
+                __builtin_memcpy (&lanes, base + offset, sizeof (V));
+                return lanes;
+            }
+
+            const char* base;
+        };
 
         /** Everything about one sample that the solver's iterations share: the field's share, the
         direction the field moves, and the field derivative's products with the constants, with
@@ -453,7 +456,7 @@ namespace hysteresis_kernel
         template <typename V>
         struct SampleTerms
         {
-            const FieldShare<V>* field;
+            FieldView<V> field;
             V fieldRate, signedPinning;
             V directionSign; // the sign bit alone while the field falls, else +0
             V reversibleStep; // -h c (M_s / a) dH
@@ -463,14 +466,14 @@ namespace hysteresis_kernel
         };
 
         template <typename V>
-        HYSTERESIS_INLINE SampleTerms<V> sampleTerms (const Constants<V>& k, const FieldShare<V>& field, V dH) noexcept
+        HYSTERESIS_INLINE SampleTerms<V> sampleTerms (const Constants<V>& k, FieldView<V> field, V dH) noexcept
         {
             // A field derivative of exactly 0 counts as rising.
             const auto rising = dH >= 0.0;
             const auto signedPinning = select (rising, k.pinningIrreversible, -k.pinningIrreversible);
             const auto irreversibleStep = -k.step * (k.irreversibleFraction * dH);
             const auto pinned = irreversibleStep * signedPinning;
-            return { &field,
+            return { field,
                 dH,
                 signedPinning,
                 select (rising, splat<V> (0.0), -splat<V> (0.0)),
@@ -490,13 +493,22 @@ namespace hysteresis_kernel
 
         /** The gap, L' and L'' from the sample's Taylor coefficients, at magnetisation M. */
         template <typename V>
-        HYSTERESIS_INLINE Langevin<V> gapNear (const FieldShare<V>& f, V M) noexcept
+        HYSTERESIS_INLINE Langevin<V> gapNear (const FieldView<V>& f, V M) noexcept
         {
             const auto M2 = M * M;
             const auto M4 = M2 * M2;
-            const auto* v = f.gap;
-            const auto* g = f.slope;
-            const auto* c = f.curvature;
+            V v[taylorTerms], g[taylorTerms - 1], c[taylorTerms - 2];
+
+            for (int n = 0; n < taylorTerms; ++n)
+            {
+                v[n] = f.gap (n);
+
+                if (n + 1 < taylorTerms)
+                    g[n] = f.slope (n);
+
+                if (n + 2 < taylorTerms)
+                    c[n] = f.curvature (n);
+            }
 
             return { mulAdd (mulAdd (v[6], M2, mulAdd (v[5], M, v[4])), M4, mulAdd (mulAdd (v[3], M, v[2]), M2, mulAdd (v[1], M, v[0]))),
                 mulAdd (mulAdd (g[5], M, g[4]), M4, mulAdd (mulAdd (g[3], M, g[2]), M2, mulAdd (g[1], M, g[0]))),
@@ -508,7 +520,7 @@ namespace hysteresis_kernel
         polynomials at Q. Above it, with T0 = tanh Q0 and t = tanh d from the continued fraction,
         tanh Q = (T0 + t) / (1 + T0 t); past |d| = 2, tanh comes from Q itself. */
         template <typename V>
-        __attribute__ ((noinline)) Langevin<V> langevinFar (const FieldShare<V>& f, V q, V d) noexcept
+        __attribute__ ((noinline)) Langevin<V> langevinFar (const FieldView<V>& f, V q, V d) noexcept
         {
             const auto magnitude = absolute (q);
             const auto y = q * q;
@@ -523,8 +535,9 @@ namespace hysteresis_kernel
             const auto dy4 = dy2 * dy2;
             const auto dLower = d * lowerPolynomial (dy, dy2, dy4);
             const auto dUpper = upperPolynomial (dy, dy2, dy4);
-            auto sinhPart = mulAdd (f.anchor, dUpper, dLower);
-            auto coshPart = mulAdd (f.anchor, dLower, dUpper);
+            const auto anchor = f.anchorNumerator() / f.anchorDenominator();
+            auto sinhPart = mulAdd (anchor, dUpper, dLower);
+            auto coshPart = mulAdd (anchor, dLower, dUpper);
 
             const auto outside = absolute (d) >= 2.0;
 
@@ -571,8 +584,8 @@ namespace hysteresis_kernel
         template <bool nearZeroPossible, typename V>
         HYSTERESIS_INLINE Evaluation<V> evaluate (const Constants<V>& k, const SampleTerms<V>& s, V M) noexcept
         {
-            const auto q = mulAdd (k.couplingOverShape, M, s.field->fieldOverShape);
-            auto l = gapNear (*s.field, M); // l.value is the gap M_s L - M
+            const auto q = mulAdd (k.couplingOverShape, M, s.field.fieldOverShape());
+            auto l = gapNear (s.field, M); // l.value is the gap M_s L - M
 
             const auto far = absolute (M) >= k.farMagnetisation;
 
@@ -587,7 +600,7 @@ namespace hysteresis_kernel
 
             if (__builtin_expect (anyTrue (far), false))
             {
-                const auto exact = langevinFar (*s.field, q, k.couplingOverShape * M);
+                const auto exact = langevinFar (s.field, q, k.couplingOverShape * M);
                 l = { select (far, mulAdd (k.saturationLevel, exact.value, -M), l.value), select (far, exact.slope, l.slope), select (far, exact.curvature, l.curvature) };
                 nearZeroSeries();
             }
@@ -672,7 +685,7 @@ namespace hysteresis_kernel
                 return lastM;
 
             constexpr auto nearZeroBound = taylorReach + 0.0011;
-            const auto nearZeroPossible = (absolute (lastTerms.field->fieldOverShape) < nearZeroBound) | (absolute (terms.field->fieldOverShape) < nearZeroBound);
+            const auto nearZeroPossible = (absolute (lastTerms.field.fieldOverShape()) < nearZeroBound) | (absolute (terms.field.fieldOverShape()) < nearZeroBound);
 
             if (anyTrue (nearZeroPossible))
                 return solveWith<true> (k, lastM, lastTerms, terms, iterations);
@@ -694,37 +707,43 @@ namespace hysteresis_kernel
             return select ((M >= -limit) & (M <= limit), M, splat<V> (0.0));
         }
 
-        template <typename V>
-        HYSTERESIS_INLINE SampleTerms<V> termsFor (const Constants<V>& k, FieldShare<V>& share, V H, V dH) noexcept
+        /** The terms of one sample on its own (its share worked out twice over, side by side). */
+        template <typename V, typename W = typename Widened<V>::Type>
+        HYSTERESIS_INLINE SampleTerms<V> termsFor (const Constants<V>& k, FieldShare<W>& share, V H, V dH) noexcept
         {
-            fieldShare (share, H * k.inverseShape, shareScales (k.couplingOverShape, k.saturationLevel));
-            return sampleTerms (k, share, dH);
+            const auto field = H * k.inverseShape;
+            fieldShare (share, Widened<V>::join (field, field), widen (shareScales (k.couplingOverShape, k.saturationLevel)));
+            return sampleTerms (k, FieldView<V> (share, 0), dH);
         }
 
         double solveOne (const HysteresisConstants& constants, const HysteresisHistory& h, double H, double dH, int iterations) noexcept
         {
             const auto k = lanes<double> (constants, constants);
-            FieldShare<double> last, now;
+            FieldShare<Pair> last, now;
             return solve (k, h.magnetisation, termsFor (k, last, h.field, h.fieldRate), termsFor (k, now, H, dH), iterations);
         }
 
         /** The per-sample loop for one lane type. The field shares depend on the input alone:
-        those of the next stretch of samples are worked out while the solver runs through the
-        current one, filling the time its iterations spend waiting on each other. */
+        those of the next stretch of samples are worked out, two samples at a time in lanes twice
+        as wide, while the solver runs through the current one, filling the time its iterations
+        spend waiting on each other. */
         template <typename V, typename Load, typename Store>
         inline void run (const Constants<V>& k, V derivativeScale, V limit, V& lastM, V& lastH, V& lastRate, size_t numSamples, int iterations, Load&& load, Store&& store) noexcept
         {
-            // Two stretches of shares (the current one and the next), about 10 kB of stack for a
+            using W = typename Widened<V>::Type;
+
+            // Two stretches of shares (the current one and the next), about 11 kB of stack for a
             // pair of channels: the audio thread's stack may be small.
             constexpr size_t stretch = 16;
-            FieldShare<V> shares[2][stretch], historyShare;
+            FieldShare<W> shares[2][stretch / 2], historyShare;
             auto previous = termsFor (k, historyShare, lastH, lastRate);
             const auto scales = widen (shareScales (k.couplingOverShape, k.saturationLevel));
 
-            auto prepareShares = [&] (FieldShare<V>* into, size_t start, size_t length, size_t j)
+            // A stretch of odd length repeats its last sample in the last group's second half.
+            auto prepareShares = [&] (FieldShare<W>* into, size_t start, size_t length, size_t j)
             {
                 const auto second = j + 1 < length ? j + 1 : j;
-                fieldSharePair (into[j], into[second], load (start + j) * k.inverseShape, load (start + second) * k.inverseShape, scales);
+                fieldShare (into[j / 2], Widened<V>::join (load (start + j) * k.inverseShape, load (start + second) * k.inverseShape), scales);
             };
 
             auto lengthFrom = [numSamples] (size_t start)
@@ -747,7 +766,7 @@ namespace hysteresis_kernel
 
                     const auto H = load (start + j);
                     const auto dH = fieldRate (derivativeScale, H, lastH, lastRate);
-                    const auto terms = sampleTerms (k, shares[current][j], dH);
+                    const auto terms = sampleTerms (k, FieldView<V> (shares[current][j / 2], j % 2), dH);
                     lastM = solve (k, lastM, previous, terms, iterations);
 
                     // Tested off the chain from one sample to the next: the next sample starts
