@@ -12,8 +12,9 @@ namespace ConvolutionKernels
         /** sum[i] = taps applied to the input ending at current[i], for numSamples samples. */
         void (*directTaps) (float* sum, const float* current, const float* taps, int numTaps, int numSamples) noexcept;
 
-        /** sum += x * h over numBins bins of split-format spectra. */
-        void (*multiplyAccumulate) (float* sumRe, float* sumIm, const float* xRe, const float* xIm, const float* hRe, const float* hIm, int numBins) noexcept;
+        /** One level's sum of products of its ring of input spectra with the response's
+            partitions, over numBins bins (rounded up to 16) of split-format spectra. */
+        void (*multiplyAccumulate) (float* sum, const float* inputSpectra, const float* responseSpectra, int stride, int newestSlot, int count, int numBins) noexcept;
     };
 
     /** The baseline build. */

@@ -443,20 +443,8 @@ void PartitionedConvolution::runLevel (size_t levelIndex, ChannelState& state, i
 
     // Input block n - j meets response partition j: all their products land on the same
     // stretch of output, which starts offset - size samples after the current position.
-    std::fill (level.sumRe(), level.sumRe() + 2 * stride, 0.0f);
     const auto* responseSpectra = level.responseSpectra[static_cast<size_t> (juce::jmin (channel, numResponseChannels - 1))].get();
-
-    for (int partition = 0; partition < level.count; ++partition)
-    {
-        auto inputSlot = slot - partition;
-
-        if (inputSlot < 0)
-            inputSlot += level.count;
-
-        const auto* x = spectra + 2 * stride * inputSlot;
-        const auto* h = responseSpectra + 2 * stride * partition;
-        loops->multiplyAccumulate (level.sumRe(), level.sumIm(), x, x + stride, h, h + stride, numBins);
-    }
+    loops->multiplyAccumulate (level.sumRe(), spectra, responseSpectra, stride, slot, level.count, numBins);
 
     level.transformSumBack();
 

@@ -45,15 +45,40 @@ TEST (ConvolutionKernels, TheAvx2BuildGivesTheBaselineResults)
         }
     }
 
+    // One level's ring of input spectra against its response partitions, with the newest input
+    // at every slot: the products are checked against a plain sum over the partitions.
     for (const auto numBins : { 1, 65, 513, 4097 })
     {
-        const auto spectra = noise (4 * numBins, numBins);
-        std::vector<float> sumA = noise (2 * numBins, 8), sumB = sumA;
-        const auto* x = spectra.data();
-        const auto* h = spectra.data() + 2 * numBins;
-        baseline.multiplyAccumulate (sumA.data(), sumA.data() + numBins, x, x + numBins, h, h + numBins, numBins);
-        avx2->multiplyAccumulate (sumB.data(), sumB.data() + numBins, x, x + numBins, h, h + numBins, numBins);
-        ASSERT_TRUE (sameBits (sumA, sumB)) << numBins << " bins";
-        EXPECT_FALSE (sameBits (sumA, noise (2 * numBins, 8)));
+        const auto stride = (numBins + 15) & ~15;
+
+        for (const auto count : { 1, 3, 7 })
+        {
+            const auto inputs = noise (2 * stride * count, numBins + count);
+            const auto response = noise (2 * stride * count, 2 * numBins + count);
+
+            for (int newest = 0; newest < count; ++newest)
+            {
+                std::vector<float> sumA (static_cast<size_t> (2 * stride), -1.0f), sumB = sumA;
+                baseline.multiplyAccumulate (sumA.data(), inputs.data(), response.data(), stride, newest, count, numBins);
+                avx2->multiplyAccumulate (sumB.data(), inputs.data(), response.data(), stride, newest, count, numBins);
+                ASSERT_TRUE (sameBits (sumA, sumB)) << numBins << " bins, " << count << " partitions";
+
+                for (int k = 0; k < numBins; ++k)
+                {
+                    double re = 0.0, im = 0.0;
+
+                    for (int p = 0; p < count; ++p)
+                    {
+                        const auto* x = inputs.data() + 2 * stride * ((newest - p + count) % count);
+                        const auto* h = response.data() + 2 * stride * p;
+                        re += static_cast<double> (x[k]) * h[k] - static_cast<double> (x[stride + k]) * h[stride + k];
+                        im += static_cast<double> (x[k]) * h[stride + k] + static_cast<double> (x[stride + k]) * h[k];
+                    }
+
+                    ASSERT_NEAR (sumA[static_cast<size_t> (k)], re, 1e-5) << "bin " << k;
+                    ASSERT_NEAR (sumA[static_cast<size_t> (stride + k)], im, 1e-5) << "bin " << k;
+                }
+            }
+        }
     }
 }
