@@ -76,7 +76,12 @@ namespace hysteresis_kernel
 
         inline bool anyTrue (PairBits mask) noexcept
         {
+#if defined(__SSE2__)
+            // One move of the two sign bits instead of two lane extractions.
             return __builtin_ia32_movmskpd (reinterpret_cast<Pair> (mask)) != 0;
+#else
+            return (mask[0] | mask[1]) != 0;
+#endif
         }
 
         // Two sets of lanes side by side in one register twice as wide: one channel's double
