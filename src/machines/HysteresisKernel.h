@@ -94,8 +94,6 @@ namespace hysteresis_kernel
         {
             using Type = Pair;
             static Pair join (double low, double high) noexcept { return Pair { low, high }; }
-            static double low (Pair w) noexcept { return w[0]; }
-            static double high (Pair w) noexcept { return w[1]; }
         };
 
         template <>
@@ -103,8 +101,6 @@ namespace hysteresis_kernel
         {
             using Type = Quad;
             static Quad join (Pair low, Pair high) noexcept { return __builtin_shufflevector (low, high, 0, 1, 2, 3); }
-            static Pair low (Quad w) noexcept { return __builtin_shufflevector (w, w, 0, 1); }
-            static Pair high (Quad w) noexcept { return __builtin_shufflevector (w, w, 2, 3); }
         };
 
         template <typename V>

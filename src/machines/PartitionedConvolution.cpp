@@ -67,8 +67,8 @@ namespace
     };
 
     /** Floats from the real parts of one spectrum to the next: the size + 1 bins of a transform
-        of twice the partition size, rounded up so that every spectrum starts 64-byte aligned
-        (FFTW requires the arrays given at execution to be aligned like those it planned with). */
+        of twice the partition size, rounded up to whole blocks of sixteen bins, which the products'
+        loop works in (every spectrum also starts 64-byte aligned). */
     int spectrumStride (int partitionSize) noexcept
     {
         return (partitionSize + 1 + 15) & ~15;
