@@ -710,18 +710,19 @@ namespace hysteresis_kernel
 
         /** The terms of one sample on its own (its share worked out twice over, side by side). */
         template <typename V, typename W = typename Widened<V>::Type>
-        HYSTERESIS_INLINE SampleTerms<V> termsFor (const Constants<V>& k, FieldShare<W>& share, V H, V dH) noexcept
+        HYSTERESIS_INLINE SampleTerms<V> termsFor (const Constants<V>& k, const ShareScales<W>& scales, FieldShare<W>& share, V H, V dH) noexcept
         {
             const auto field = H * k.inverseShape;
-            fieldShare (share, Widened<V>::join (field, field), widen (shareScales (k.couplingOverShape, k.saturationLevel)));
+            fieldShare (share, Widened<V>::join (field, field), scales);
             return sampleTerms (k, FieldView<V> (share, 0), dH);
         }
 
         double solveOne (const HysteresisConstants& constants, const HysteresisHistory& h, double H, double dH, int iterations) noexcept
         {
             const auto k = lanes<double> (constants, constants);
+            const auto scales = widen (shareScales (k.couplingOverShape, k.saturationLevel));
             FieldShare<Pair> last, now;
-            return solve (k, h.magnetisation, termsFor (k, last, h.field, h.fieldRate), termsFor (k, now, H, dH), iterations);
+            return solve (k, h.magnetisation, termsFor (k, scales, last, h.field, h.fieldRate), termsFor (k, scales, now, H, dH), iterations);
         }
 
         /** The per-sample loop for one lane type. The field shares depend on the input alone:
@@ -737,8 +738,8 @@ namespace hysteresis_kernel
             // pair of channels: the audio thread's stack may be small.
             constexpr size_t stretch = 16;
             FieldShare<W> shares[2][stretch / 2], historyShare;
-            auto previous = termsFor (k, historyShare, lastH, lastRate);
             const auto scales = widen (shareScales (k.couplingOverShape, k.saturationLevel));
+            auto previous = termsFor (k, scales, historyShare, lastH, lastRate);
 
             // A stretch of odd length repeats its last sample in the last group's second half.
             auto prepareShares = [&] (FieldShare<W>* into, size_t start, size_t length, size_t j)
