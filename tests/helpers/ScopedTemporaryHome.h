@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <string>
 
 /**
     Points HOME at a fresh empty folder for as long as it lives, then puts the old HOME back and
@@ -14,10 +15,23 @@ class ScopedTemporaryHome
 public:
     ScopedTemporaryHome()
         : previousHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
-        , folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vantrel3-home", "", false))
+        , folder (makeUniqueFolder ("vantrel3-home"))
     {
-        folder.createDirectory();
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    /** A new, empty folder in the temporary directory, created atomically under a unique name:
+        test processes run in parallel, and two that looked for a free name at the same moment
+        would otherwise share one home and delete it under each other. */
+    static juce::File makeUniqueFolder (const char* prefix)
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (juce::String (prefix) + "-XXXXXX").getFullPathName().toStdString();
+
+        // Without a home of its own a test could reach the real user's files: stop instead.
+        if (mkdtemp (pattern.data()) == nullptr)
+            std::abort();
+
+        return juce::File (pattern);
     }
 
     ~ScopedTemporaryHome()

@@ -3,6 +3,8 @@
 // Every test run gets a fresh, empty HOME so that nothing a test does (preset folders, settings
 // files, plug-in caches) can reach the real user's documents or settings. JUCE is initialised once
 // for the whole run, which also keeps its leak detector and message manager quiet.
+#include "helpers/ScopedTemporaryHome.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -11,9 +13,7 @@
 
 int main (int argc, char** argv)
 {
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("vantrel3-test-home", "", false);
-    home.createDirectory();
+    const auto home = ScopedTemporaryHome::makeUniqueFolder ("vantrel3-test-home");
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     unsetenv ("XDG_CONFIG_HOME");
     unsetenv ("XDG_DOCUMENTS_DIR");
