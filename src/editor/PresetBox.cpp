@@ -3,17 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace
-{
-    /** The folder's real path (links resolved), or an empty path if it cannot be resolved. */
-    std::filesystem::path realPathOf (const juce::File& folder)
-    {
-        std::error_code error;
-        auto path = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
-        return error ? std::filesystem::path() : path;
-    }
-} // namespace
-
 PresetBox::PresetBox (ProcessorPresetManager& manager)
     : presetManager (manager)
     , presetFolder (manager.presetFolder)
@@ -45,59 +34,25 @@ void PresetBox::refreshMenu()
 
     // A refresh is no choice of the user's: nothing is loaded because of it.
     clear (juce::dontSendNotification);
-    populateMenu (*getRootMenu(), presetFolder);
+    populateMenu (*getRootMenu(), presetManager.scanPresetFolder());
     nextItemId = 1;
     showCurrentPreset();
 }
 
-void PresetBox::populateMenu (juce::PopupMenu& menu, const juce::File& folder)
+void PresetBox::populateMenu (juce::PopupMenu& menu, const ProcessorPresetManager::PresetFolder& folder)
 {
-    std::vector<std::filesystem::path> openFolders;
-    populateFolder (menu, folder, openFolders);
-}
-
-bool PresetBox::populateFolder (juce::PopupMenu& menu, const juce::File& folder, std::vector<std::filesystem::path>& openFolders)
-{
-    const auto realPath = realPathOf (folder);
-
-    // A link back to a folder the walk is inside would repeat the walk without end.
-    if (realPath.empty() || openFolders.size() > static_cast<size_t> (maximumFolderDepth)
-        || std::find (openFolders.begin(), openFolders.end(), realPath) != openFolders.end())
-        return false;
-
-    openFolders.push_back (realPath);
-
-    std::vector<juce::File> presets;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::yes))
+    for (const auto& sub : folder.subFolders)
     {
-        const auto file = entry.getFile();
-
-        if (file.hasFileExtension (presetExtension))
-        {
-            presets.push_back (file);
-        }
-        else if (entry.isDirectory())
-        {
-            juce::PopupMenu subMenu;
-
-            if (populateFolder (subMenu, file, openFolders))
-                menu.addSubMenu (file.getFileNameWithoutExtension(), subMenu, true);
-        }
+        juce::PopupMenu subMenu;
+        populateMenu (subMenu, sub);
+        menu.addSubMenu (sub.folder.getFileNameWithoutExtension(), subMenu, true);
     }
 
-    openFolders.pop_back();
-
-    std::stable_sort (presets.begin(), presets.end(), [] (const juce::File& a, const juce::File& b)
-        { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
-
-    for (const auto& file : presets)
+    for (const auto& file : folder.presets)
     {
         menu.addItem (nextItemId++, file.getFileNameWithoutExtension(), true, false);
         presetManager.presetFiles.add (file);
     }
-
-    return true;
 }
 
 //==============================================================================

@@ -4,7 +4,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <filesystem>
 #include <vector>
 
 /**
@@ -28,7 +27,7 @@ class PresetBox : public juce::ComboBox
 {
 public:
     /** Folders deeper than this below the preset folder are not listed. */
-    static constexpr int maximumFolderDepth = 16;
+    static constexpr int maximumFolderDepth = ProcessorPresetManager::maxFolderDepth;
 
     /** Builds the box on the processor's preset manager, listens to its state tree and fills the
         menu. Message thread. */
@@ -41,9 +40,9 @@ public:
 
     /** Appends `folder`'s sub-folders (as sub-menus, recursively) and then its presets to `menu`,
         numbering the items on from the current count and appending their files to presetFiles.
-        Symbolic links are followed, but a folder the walk is already inside is never entered
-        again, so a link back to an ancestor cannot make the walk endless. */
-    void populateMenu (juce::PopupMenu& menu, const juce::File& folder);
+        The tree comes from the manager's walk, which follows symbolic links but never into a
+        folder it is already inside, so a link back to an ancestor cannot make it endless. */
+    void populateMenu (juce::PopupMenu& menu, const ProcessorPresetManager::PresetFolder& folder);
 
     /** Binds the shown name and flag to the properties of the current state tree. */
     void updateValueRefs();
@@ -98,10 +97,6 @@ private:
 
     /** The selection handler: loads the selected item. */
     void loadSelectedPreset();
-
-    /** Fills `menu` from `folder` unless the walk is already inside it or too deep; false if the
-        folder was left out. */
-    bool populateFolder (juce::PopupMenu& menu, const juce::File& folder, std::vector<std::filesystem::path>& openFolders);
 
     ProcessorPresetManager& presetManager;
     bool isLoadingPreset = false;

@@ -1,9 +1,12 @@
 #include "presets/ProcessorPresetManager.h"
 
+#include "presets/DesktopTrash.h"
 #include "presets/FactoryPresetBank.h"
 #include "presets/NativePresetFileDialogs.h"
 
+#include <algorithm>
 #include <limits>
+#include <map>
 
 namespace
 {
@@ -23,6 +26,35 @@ namespace
             file = folder.getChildFile ("New Preset (" + juce::String (number) + ")" + extension);
 
         return file;
+    }
+
+    /** A 64-bit FNV-1a hash of bytes, continuing from hash, as 16 hex digits when printed. */
+    juce::uint64 hashBytes (const void* data, size_t size, juce::uint64 hash = 0xcbf29ce484222325ull)
+    {
+        const auto* bytes = static_cast<const unsigned char*> (data);
+
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+
+        return hash;
+    }
+
+    juce::String hexOf (juce::uint64 hash)
+    {
+        return juce::String::toHexString (static_cast<juce::int64> (hash)).paddedLeft ('0', 16);
+    }
+
+    juce::MemoryBlock bytesOf (const FactoryPresetBank::Preset& preset)
+    {
+        return { preset.data, static_cast<size_t> (preset.size) };
+    }
+
+    /** The folder's real path (links resolved), or an empty path if it cannot be resolved. */
+    std::filesystem::path realPathOf (const juce::File& folder)
+    {
+        std::error_code error;
+        auto path = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
+        return error ? std::filesystem::path() : path;
     }
 
     /** Tells a caller's optional completion the outcome, and returns it. */
@@ -87,42 +119,97 @@ struct ProcessorPresetManager::FileNameOrder
 };
 
 //==============================================================================
-ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorToUse, juce::AudioProcessorValueTreeState& stateToUse)
+ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorToUse,
+    juce::AudioProcessorValueTreeState& stateToUse,
+    FolderUse folderUse)
     : processor (processorToUse)
     , valueTreeState (stateToUse)
     , presetFolder (findPresetFolder())
     , dialogs (std::make_unique<NativePresetFileDialogs>())
 {
-    // Missing parents are created with the usual permissions (0777 less the umask).
-    presetFolder.createDirectory();
-
     valueTreeState.state.setProperty (currentPresetId, "Default", nullptr);
     valueTreeState.state.setProperty (presetModifiedId, false, nullptr);
 
-    const auto factoryPreset = presetFolder.getChildFile ("Default" + presetExtension);
+    if (folderUse == FolderUse::readOnly)
+        return;
 
-    if (! factoryPreset.existsAsFile())
-        savePresetInternal (nullptr, factoryPreset);
-
-    writeMissingFactoryPresets();
+    // Missing parents are created with the usual permissions (0777 less the umask).
+    presetFolder.createDirectory();
+    writeFactoryBankOnce();
 }
 
-void ProcessorPresetManager::writeMissingFactoryPresets() const
+juce::String ProcessorPresetManager::getFactoryBankVersion()
 {
-    const auto folder = getFactoryFolder();
+    auto hash = hashBytes ("factory bank", 12);
 
     for (int i = 0; i < FactoryPresetBank::getNumPresets(); ++i)
     {
         const auto preset = FactoryPresetBank::getPreset (i);
-        const auto file = folder.getChildFile (juce::String::fromUTF8 (preset.name) + presetExtension);
-
-        // Anything already there (a user's edited copy, even a folder of that name) stays.
-        if (file.exists())
-            continue;
-
-        folder.createDirectory();
-        replaceFileContent (file, juce::MemoryBlock (preset.data, static_cast<size_t> (preset.size)));
+        const auto name = juce::String::fromUTF8 (preset.name);
+        hash = hashBytes (name.toRawUTF8(), name.getNumBytesAsUTF8() + 1, hash);
+        hash = hashBytes (preset.data, static_cast<size_t> (preset.size), hash);
     }
+
+    return hexOf (hash);
+}
+
+juce::String ProcessorPresetManager::fingerprintOf (const juce::MemoryBlock& bytes)
+{
+    return hexOf (hashBytes (bytes.getData(), bytes.getSize()));
+}
+
+juce::File ProcessorPresetManager::getFactoryBankRecord() const
+{
+    return presetFolder.getChildFile (".factory-bank");
+}
+
+void ProcessorPresetManager::writeFactoryBankOnce()
+{
+    // The record: "version V", then "HASH NAME" for each bank file as it was written.
+    const auto record = getFactoryBankRecord();
+    const auto version = getFactoryBankVersion();
+    const auto lines = juce::StringArray::fromLines (record.existsAsFile() ? record.loadFileAsString() : juce::String());
+
+    if (lines[0].trim() == "version " + version)
+        return;
+
+    std::map<juce::String, juce::String> writtenBefore;
+
+    for (int i = 1; i < lines.size(); ++i)
+        if (lines[i].containsChar (' '))
+            writtenBefore[lines[i].fromFirstOccurrenceOf (" ", false, false)] = lines[i].upToFirstOccurrenceOf (" ", false, false);
+
+    const auto defaultPreset = presetFolder.getChildFile ("Default" + presetExtension);
+
+    if (! defaultPreset.exists())
+        savePresetInternal (nullptr, defaultPreset);
+
+    const auto folder = getFactoryFolder();
+    juce::String newRecord = "version " + version + "\n";
+
+    for (int i = 0; i < FactoryPresetBank::getNumPresets(); ++i)
+    {
+        const auto preset = FactoryPresetBank::getPreset (i);
+        const auto name = juce::String::fromUTF8 (preset.name);
+        const auto file = folder.getChildFile (name + presetExtension);
+        const auto earlier = writtenBefore.find (name);
+
+        // A missing file is written, and so is one still as an earlier bank wrote it; anything
+        // else there (a user's edited copy, even a folder of that name) stays.
+        juce::MemoryBlock existing;
+        const auto untouched = earlier != writtenBefore.end() && file.existsAsFile() && file.loadFileAsData (existing)
+                               && fingerprintOf (existing) == earlier->second;
+
+        if (! file.exists() || untouched)
+        {
+            folder.createDirectory();
+            replaceFileContent (file, bytesOf (preset));
+        }
+
+        newRecord << fingerprintOf (bytesOf (preset)) << " " << name << "\n";
+    }
+
+    replaceFileContent (record, juce::MemoryBlock (newRecord.toRawUTF8(), newRecord.getNumBytesAsUTF8()));
 }
 
 juce::File ProcessorPresetManager::getFactoryFolder() const
@@ -130,13 +217,76 @@ juce::File ProcessorPresetManager::getFactoryFolder() const
     return presetFolder.getChildFile ("Factory");
 }
 
+ProcessorPresetManager::PresetFolder ProcessorPresetManager::scanPresetFolder() const
+{
+    PresetFolder root;
+    root.folder = presetFolder;
+    std::vector<std::filesystem::path> openFolders;
+    scanFolder (root, openFolders);
+    return root;
+}
+
+bool ProcessorPresetManager::scanFolder (PresetFolder& result, std::vector<std::filesystem::path>& openFolders) const
+{
+    const auto realPath = realPathOf (result.folder);
+
+    // A link back to a folder the walk is inside would repeat the walk without end, and links
+    // between folders could make it grow without bound: neither is followed.
+    if (realPath.empty() || openFolders.size() > static_cast<size_t> (maxFolderDepth)
+        || std::find (openFolders.begin(), openFolders.end(), realPath) != openFolders.end())
+        return false;
+
+    openFolders.push_back (realPath);
+
+    for (const auto& entry : juce::RangedDirectoryIterator (result.folder, false, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::yes))
+    {
+        const auto file = entry.getFile();
+
+        // The extension decides first: even a folder named like a preset is listed as one (and
+        // loading it asks for a file instead).
+        if (file.hasFileExtension (presetExtension))
+        {
+            result.presets.add (file);
+        }
+        else if (entry.isDirectory())
+        {
+            PresetFolder sub;
+            sub.folder = file;
+
+            if (scanFolder (sub, openFolders))
+                result.subFolders.push_back (std::move (sub));
+        }
+    }
+
+    openFolders.pop_back();
+
+    std::sort (result.subFolders.begin(), result.subFolders.end(), [] (const PresetFolder& a, const PresetFolder& b)
+        { return a.folder.getFileName().compareIgnoreCase (b.folder.getFileName()) < 0; });
+
+    FileNameOrder order { result.folder };
+    result.presets.sort (order, true);
+    return true;
+}
+
 juce::Array<juce::File> ProcessorPresetManager::findPresetFiles() const
 {
-    auto files = presetFolder.findChildFiles (juce::File::findFiles, true, "*" + presetExtension);
+    juce::Array<juce::File> files;
 
-    // Only the extension counts; a folder tree walk does not sort.
+    const std::function<void (const PresetFolder&)> collect = [&files, &collect] (const PresetFolder& folder)
+    {
+        for (const auto& file : folder.presets)
+            if (file.existsAsFile())
+                files.add (file);
+
+        for (const auto& sub : folder.subFolders)
+            collect (sub);
+    };
+
+    collect (scanPresetFolder());
+
+    // Listed by path: the tree's order puts a folder's files before its sub-folders' files.
     FileNameOrder order { presetFolder };
-    files.sort (order);
+    files.sort (order, true);
     return files;
 }
 
@@ -252,8 +402,9 @@ bool ProcessorPresetManager::deletePresetAt (int index)
 
     const auto file = presetFiles.getReference (index);
 
-    // To the desktop's trash where there is one, so that a mis-click can be undone.
-    if (! file.existsAsFile() || ! (file.moveToTrash() || file.deleteFile()))
+    // To the desktop's trash, with the entry a file manager restores it from, so that a
+    // mis-click can be undone.
+    if (! file.existsAsFile() || ! (DesktopTrash::moveToTrash (file) || file.deleteFile()))
         return false;
 
     valueTreeState.state.setProperty (presetModifiedId, false, nullptr);

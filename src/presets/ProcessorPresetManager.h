@@ -4,8 +4,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 /**
     The file side of presets: the preset folder, saving the processor's state into a preset file,
@@ -15,8 +17,9 @@
     A preset file (extension ".rcp") holds exactly the bytes of the processor's
     getStateInformation, nothing before or after them, so a preset file and a state block stored by
     a host are interchangeable. Preset files live in "Corvane/Presets/Vantrel3/" under the user's
-    documents folder, in sub-folders of any depth; the factory preset Default.rcp is written there
-    when it is missing, and the presets of the factory bank into its "Factory" sub-folder.
+    documents folder, in sub-folders of any depth; the factory preset Default.rcp and the presets
+    of the factory bank (into the "Factory" sub-folder) are written there once per version of the
+    bank, so that a factory preset the user deleted stays deleted until a new bank comes.
 
     Owned by the processor, which builds it last in its constructor and destroys it first.
     Everything here runs on the message thread.
@@ -24,11 +27,25 @@
 class ProcessorPresetManager
 {
 public:
-    /** Prepares the preset folder, names the current preset "Default" (not modified) and writes
-        Default.rcp and the factory bank's presets (into "Factory") where they are missing; an
-        existing file of the same name is never touched, so a user's edits survive. Message
-        thread; the state tree must already exist. */
-    ProcessorPresetManager (juce::AudioProcessor& processorToUse, juce::AudioProcessorValueTreeState& stateToUse);
+    /** What a new manager may do to the preset folder. */
+    enum class FolderUse
+    {
+        /** Create it and write the factory presets when the bank is new to it (the plug-in). */
+        prepare,
+
+        /** Only read it: create nothing, write nothing (tools that merely render). */
+        readOnly
+    };
+
+    /** Names the current preset "Default" (not modified). With FolderUse::prepare it also creates
+        the preset folder and, when the folder has not yet seen this version of the factory bank,
+        writes Default.rcp and the bank's presets (into "Factory") where they are missing, and
+        replaces the bank's files the user left as an earlier bank wrote them; a file the user
+        changed is never touched, and a version once written is not written again, so a deleted
+        factory preset stays deleted. Message thread; the state tree must already exist. */
+    ProcessorPresetManager (juce::AudioProcessor& processorToUse,
+        juce::AudioProcessorValueTreeState& stateToUse,
+        FolderUse folderUse = FolderUse::prepare);
 
     ~ProcessorPresetManager();
 
@@ -64,15 +81,44 @@ public:
         returns, or when the dialog answers. Message thread. */
     bool loadPresetAt (int index, std::function<void (bool loaded)> onFinished = {});
 
-    /** Deletes presetFiles[index] if it exists as a file (moving it to the desktop's trash where
-        the user has one, removing it otherwise), then clears the modified flag and the
+    /** Deletes presetFiles[index] if it exists as a file (moving it to the desktop's trash with
+        the entry a file manager restores it from, removing it where that fails), then clears the modified flag and the
         current preset's name. With no selection (-1), an index past the list or a file that has
         gone, nothing is touched. Returns whether a file was deleted. Message thread. */
     bool deletePresetAt (int index);
 
-    /** Every preset file in the preset folder tree, sorted by path (case-insensitive), found
-        afresh on each call. Message thread. */
+    /** One folder of the preset tree: its preset files (sorted, case-insensitive) and its
+        sub-folders (sorted by name), each a tree of its own. */
+    struct PresetFolder
+    {
+        juce::File folder;
+        std::vector<PresetFolder> subFolders;
+        juce::Array<juce::File> presets;
+    };
+
+    /** The preset folder tree as it is now, walked once. Symbolic links are followed, but never
+        back into a folder the walk is already inside, and never deeper than maxFolderDepth
+        folders, so a link loop shows its presets once. Message thread. */
+    PresetFolder scanPresetFolder() const;
+
+    /** How deep the walk goes below the preset folder. */
+    static constexpr int maxFolderDepth = 16;
+
+    /** Every preset file (files only) in the preset folder tree, as scanPresetFolder walks it,
+        sorted by path (case-insensitive), found afresh on each call. Message thread. */
     juce::Array<juce::File> findPresetFiles() const;
+
+    /** The file in the preset folder that records which version of the factory bank was last
+        written there (a hidden file, no preset). */
+    juce::File getFactoryBankRecord() const;
+
+    /** The version of the factory bank built into this program: changes with any preset's name or
+        bytes. Any thread. */
+    static juce::String getFactoryBankVersion();
+
+    /** The fingerprint the record keeps of a factory file's bytes as they were written (16 hex
+        digits). Any thread. */
+    static juce::String fingerprintOf (const juce::MemoryBlock& bytes);
 
     /** A preset file's name as the user sees it: its path relative to the preset folder, without
         the extension ("Factory/Dusty Sampler"). */
@@ -111,8 +157,12 @@ public:
 private:
     struct FileNameOrder;
 
-    /** Writes every factory preset whose file does not exist yet. */
-    void writeMissingFactoryPresets() const;
+    /** Writes the factory presets unless this bank version was written before (see the
+        constructor), and records the version. */
+    void writeFactoryBankOnce();
+
+    /** Walks one folder for scanPresetFolder; false when the folder is one the walk is inside. */
+    bool scanFolder (PresetFolder& result, std::vector<std::filesystem::path>& openFolders) const;
 
     /** Names the state after file, writes it there; puts the name and flag back if that fails. */
     bool writePresetFile (juce::ValueTree::Listener* listenerToExclude, const juce::File& file);

@@ -69,7 +69,7 @@ namespace
 } // namespace
 
 //==============================================================================
-RuvidedorAudioProcessor::RuvidedorAudioProcessor()
+RuvidedorAudioProcessor::RuvidedorAudioProcessor (ProcessorPresetManager::FolderUse presetFolderUse)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -102,7 +102,7 @@ RuvidedorAudioProcessor::RuvidedorAudioProcessor()
     widthParameter = parameters->getParameter ("widthKnob");
 
     // The preset manager is created here, last, once the state tree exists.
-    presetManager = std::make_unique<ProcessorPresetManager> (*this, *parameters);
+    presetManager = std::make_unique<ProcessorPresetManager> (*this, *parameters, presetFolderUse);
 }
 
 RuvidedorAudioProcessor::~RuvidedorAudioProcessor() = default;

@@ -44,7 +44,9 @@ public:
         std::atomic<float> peak { 0.0f };
     };
 
-    RuvidedorAudioProcessor();
+    /** The plug-in prepares its preset folder (and writes the factory bank there when it is new);
+        a tool that only renders passes FolderUse::readOnly and writes nothing there. */
+    explicit RuvidedorAudioProcessor (ProcessorPresetManager::FolderUse presetFolderUse = ProcessorPresetManager::FolderUse::prepare);
     ~RuvidedorAudioProcessor() override;
 
     //==============================================================================

@@ -17,6 +17,7 @@ int main (int argc, char** argv)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     unsetenv ("XDG_CONFIG_HOME");
     unsetenv ("XDG_DOCUMENTS_DIR");
+    unsetenv ("XDG_DATA_HOME"); // the desktop's trash follows it
 
     int result = 0;
     {

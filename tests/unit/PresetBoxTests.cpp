@@ -283,8 +283,8 @@ TEST_F (PresetBoxTest, NextAndPreviousWithAnEmptyMenuLoadNothing)
     EXPECT_TRUE (dialogs->calls.empty());
 }
 
-// Delete takes the current preset's file away (into the desktop's trash when the user has one),
-// leaves "No Preset Selected" and loads nothing; with nothing current it does nothing.
+// Delete takes the current preset's file away into the desktop's trash (made when the user has
+// none yet), leaves "No Preset Selected" and loads nothing; with nothing current it does nothing.
 TEST_F (PresetBoxTest, DeleteLeavesNoPresetSelected)
 {
     for (const auto withTrash : { false, true })
@@ -309,7 +309,8 @@ TEST_F (PresetBoxTest, DeleteLeavesNoPresetSelected)
 
         EXPECT_FALSE (b.exists());
         EXPECT_TRUE (a.existsAsFile());
-        EXPECT_EQ (trash.getChildFile ("b.rcp").existsAsFile(), withTrash);
+        EXPECT_TRUE (trash.getChildFile ("b.rcp").existsAsFile());
+        EXPECT_TRUE (trash.getSiblingFile ("info").getChildFile ("b.rcp.trashinfo").existsAsFile());
         EXPECT_EQ (box.getText(), "");
         EXPECT_EQ (box.getSelectedId(), 0);
         EXPECT_EQ (box.getNumItems(), 1);

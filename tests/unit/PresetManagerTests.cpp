@@ -277,29 +277,93 @@ TEST_F (PresetManagerTest, FirstStartWritesTheFactoryBankIntoItsOwnFolder)
     EXPECT_EQ (listed, expectedNames);
 }
 
-TEST_F (PresetManagerTest, LaterStartLeavesFactoryFilesThatExistAlone)
+// The bank is written once per version: what the user deleted stays deleted at the next start,
+// what the user changed is kept even when a new bank comes, and a new bank brings back what is
+// missing and renews the files still as the earlier bank wrote them.
+TEST_F (PresetManagerTest, FactoryBankIsWrittenOncePerVersion)
 {
     const auto factoryFolder = presetFolder().getChildFile ("Factory");
-    const auto edited = factoryFolder.getChildFile (juce::String (FactoryPresetBank::getPreset (0).name) + ".rcp");
-    const auto removed = factoryFolder.getChildFile (juce::String (FactoryPresetBank::getPreset (1).name) + ".rcp");
-    const auto replacedByFolder = factoryFolder.getChildFile (juce::String (FactoryPresetBank::getPreset (2).name) + ".rcp");
+    auto fileOf = [&factoryFolder] (int index)
+    { return factoryFolder.getChildFile (juce::String::fromUTF8 (FactoryPresetBank::getPreset (index).name) + ".rcp"); };
+    auto bankBytes = [] (int index)
+    { return juce::MemoryBlock (FactoryPresetBank::getPreset (index).data, static_cast<size_t> (FactoryPresetBank::getPreset (index).size)); };
+
+    const auto edited = fileOf (0);
+    const auto removed = fileOf (1);
+    const auto replacedByFolder = fileOf (2);
+    const auto untouched = fileOf (3);
+    const auto defaultPreset = presetFolder().getChildFile ("Default.rcp");
+    const auto record = manager().getFactoryBankRecord();
+    ASSERT_TRUE (record.existsAsFile());
+    EXPECT_TRUE (record.loadFileAsString().startsWith ("version " + ProcessorPresetManager::getFactoryBankVersion()));
 
     moveEveryParameter();
     const auto userBytes = stateBytesOf (*processor);
     writeBytes (edited, userBytes);
     ASSERT_TRUE (removed.deleteFile());
+    ASSERT_TRUE (defaultPreset.deleteFile());
     ASSERT_TRUE (replacedByFolder.deleteFile());
     ASSERT_TRUE (replacedByFolder.createDirectory());
 
-    RuvidedorAudioProcessor later;
-
+    // A restart with the same bank writes nothing.
+    processor = std::make_unique<RuvidedorAudioProcessor>();
+    EXPECT_FALSE (removed.exists());
+    EXPECT_FALSE (defaultPreset.exists());
     EXPECT_EQ (fileBytes (edited), userBytes);
     EXPECT_TRUE (replacedByFolder.isDirectory());
+
+    // A new bank (the record names another version): the missing ones come back, the user's
+    // edit and the folder stay, a file still as the earlier bank wrote it is renewed.
+    const auto earlierUntouched = juce::MemoryBlock ("earlier bank", 12);
+    writeBytes (untouched, earlierUntouched);
+    const auto hashOfEarlier = ProcessorPresetManager::fingerprintOf (earlierUntouched);
+    auto lines = juce::StringArray::fromLines (record.loadFileAsString().trimEnd());
+    lines.set (0, "version 0000000000000001");
+
+    for (auto& line : lines)
+        if (line.endsWith (" " + juce::String::fromUTF8 (FactoryPresetBank::getPreset (3).name)))
+            line = hashOfEarlier + " " + juce::String::fromUTF8 (FactoryPresetBank::getPreset (3).name);
+
+    ASSERT_TRUE (record.replaceWithText (lines.joinIntoString ("\n") + "\n"));
+
+    processor = std::make_unique<RuvidedorAudioProcessor>();
     ASSERT_TRUE (removed.existsAsFile());
-    EXPECT_EQ (fileBytes (removed), juce::MemoryBlock (FactoryPresetBank::getPreset (1).data, static_cast<size_t> (FactoryPresetBank::getPreset (1).size)));
+    EXPECT_EQ (fileBytes (removed), bankBytes (1));
+    EXPECT_TRUE (defaultPreset.existsAsFile());
+    EXPECT_EQ (fileBytes (edited), userBytes);
+    EXPECT_TRUE (replacedByFolder.isDirectory());
+    EXPECT_EQ (fileBytes (untouched), bankBytes (3));
+    EXPECT_TRUE (record.loadFileAsString().startsWith ("version " + ProcessorPresetManager::getFactoryBankVersion()));
 
     // Nothing else appeared: no temporary files, no second copies.
     EXPECT_EQ (factoryFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), FactoryPresetBank::getNumPresets());
+}
+
+// Deleting a factory preset in the plug-in: it goes to the trash with its entry, and a restart
+// (a new processor, as a host's next session) does not bring it back.
+TEST_F (PresetManagerTest, DeletedFactoryPresetGoesToTheTrashAndStaysDeleted)
+{
+    const auto name = juce::String::fromUTF8 (FactoryPresetBank::getPreset (0).name);
+    const auto file = manager().getFactoryFolder().getChildFile (name + ".rcp");
+    ASSERT_TRUE (file.existsAsFile());
+    manager().presetFiles = manager().findPresetFiles();
+    const auto index = manager().presetFiles.indexOf (file);
+    ASSERT_GE (index, 0);
+
+    EXPECT_TRUE (manager().deletePresetAt (index));
+    EXPECT_FALSE (file.exists());
+
+    const auto trash = home.getFolder().getChildFile (".local/share/Trash");
+    EXPECT_EQ (fileBytes (trash.getChildFile ("files/" + name + ".rcp")),
+        juce::MemoryBlock (FactoryPresetBank::getPreset (0).data, static_cast<size_t> (FactoryPresetBank::getPreset (0).size)));
+    const auto entry = trash.getChildFile ("info/" + name + ".rcp.trashinfo").loadFileAsString();
+    EXPECT_TRUE (entry.startsWith ("[Trash Info]\n")) << entry;
+    EXPECT_TRUE (entry.contains ("\nPath=" + file.getFullPathName().replace (" ", "%20") + "\n")) << entry;
+    EXPECT_TRUE (entry.contains ("\nDeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d"))) << entry;
+
+    processor = std::make_unique<RuvidedorAudioProcessor>();
+    EXPECT_FALSE (file.exists());
+    EXPECT_FALSE (manager().findPresetFiles().contains (file));
 }
 
 TEST_F (PresetManagerTest, SaveAndLoadBringBackEveryParameterAndBothProperties)
@@ -356,7 +420,7 @@ TEST_F (PresetManagerTest, SavingOverALongerFileLeavesNoTailAndNoTemporaryFile)
     manager().savePresetInternal (nullptr, file);
 
     EXPECT_EQ (fileBytes (file), stateBytesOf (*processor));
-    EXPECT_EQ (namesIn (presetFolder()), juce::StringArray ("Default.rcp", "Factory", "Long.rcp"));
+    EXPECT_EQ (namesIn (presetFolder()), juce::StringArray (".factory-bank", "Default.rcp", "Factory", "Long.rcp"));
 }
 
 //==============================================================================
