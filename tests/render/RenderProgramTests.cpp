@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <tuple>
 
 using namespace RenderTest;
 
@@ -23,13 +24,6 @@ namespace
     {
         a.addArray (b);
         return a;
-    }
-
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        return bytes;
     }
 
     /** Every file below folder, as paths relative to it, sorted. */
@@ -450,29 +444,110 @@ TEST_F (RenderProgram, OversamplingDelayIsRemoved)
 }
 
 //==============================================================================
-// --at changes a parameter at the start of the block that holds the time, not at the sample.
-TEST_F (RenderProgram, ChangeAtATimeStartsWithItsBlock)
+// --at changes a parameter at its own sample of the output, whatever the block size: the block
+// is split there.
+TEST_F (RenderProgram, ChangeAtATimeStartsAtItsSample)
 {
     write (file ("tone.wav"), sine (2, 24000, 48000.0, 500.0, 0.5f), 48000.0, 32);
 
-    ASSERT_EQ (render ({ "tone.wav", "-o", "steady.wav" }).exitCode, 0);
-    ASSERT_EQ (render ({ "tone.wav", "-o", "changed.wav", "--at", "0.25", "outputGainKnob=-48", "--at", "0.1", "lpfPower=on" }).exitCode, 0);
-    ASSERT_EQ (render ({ "tone.wav", "-o", "early.wav", "--at", "0.1", "lpfPower=on" }).exitCode, 0);
+    for (const auto* block : { "512", "100", "4096" })
+    {
+        SCOPED_TRACE (block);
+        const juce::StringArray common { "tone.wav", "--force", "--block", block };
+        ASSERT_EQ (render (join (common, { "-o", "steady.wav" })).exitCode, 0);
+        ASSERT_EQ (render (join (common, { "-o", "changed.wav", "--at", "0.25", "outputGainKnob=-48", "--at", "0.1", "outputGainKnob=-6" })).exitCode, 0);
+        ASSERT_EQ (render (join (common, { "-o", "early.wav", "--at", "0.1", "outputGainKnob=-6" })).exitCode, 0);
 
-    Audio steady, changed, early;
-    ASSERT_TRUE (read (file ("steady.wav"), steady));
-    ASSERT_TRUE (read (file ("changed.wav"), changed));
-    ASSERT_TRUE (read (file ("early.wav"), early));
+        Audio steady, changed, early;
+        ASSERT_TRUE (read (file ("steady.wav"), steady));
+        ASSERT_TRUE (read (file ("changed.wav"), changed));
+        ASSERT_TRUE (read (file ("early.wav"), early));
 
-    const auto latency = processorLatency (48000.0, 512);
+        // 0.1 s is sample 4800 and 0.25 s sample 12000, in the output's own time.
+        EXPECT_EQ (firstDifference (steady.samples, early.samples), 4800);
+        EXPECT_EQ (firstDifference (early.samples, changed.samples), 12000);
 
-    // 0.1 s is sample 4800, in the block from 4608; 0.25 s is sample 12000, in the block from 11776.
-    EXPECT_EQ (firstDifference (steady.samples, early.samples), 4608 - latency);
-    EXPECT_EQ (firstDifference (early.samples, changed.samples), 11776 - latency);
-
-    const auto end = changed.samples.getNumSamples();
-    EXPECT_LT (changed.samples.getMagnitude (end - 4800, 4800), 0.01f * early.samples.getMagnitude (end - 4800, 4800));
+        const auto end = changed.samples.getNumSamples();
+        EXPECT_LT (changed.samples.getMagnitude (end - 4800, 4800), 0.01f * early.samples.getMagnitude (end - 4800, 4800));
+    }
 }
+
+//==============================================================================
+// Each file starts as in a processor that was already running with the same settings: a hit at
+// the very first sample comes out as the same hit a second into a file, with no start-up fade.
+struct StartCase
+{
+    const char* name;
+    juce::StringArray settings;
+};
+
+void PrintTo (const StartCase& c, std::ostream* stream)
+{
+    *stream << c.name;
+}
+
+class FileStartTest : public RenderProgram
+    , public ::testing::WithParamInterface<StartCase>
+{
+};
+
+TEST_P (FileStartTest, HitAtTheFirstSampleIsNotFadedIn)
+{
+    constexpr int rate = 48000, hitLength = 4800, later = rate;
+
+    // A drum-like hit: a decaying noise burst with a fixed seed.
+    juce::Random random (1234);
+    juce::AudioBuffer<float> first (2, hitLength + rate / 2), delayed (2, later + hitLength + rate / 2);
+    first.clear();
+    delayed.clear();
+
+    for (int i = 0; i < hitLength; ++i)
+    {
+        const auto envelope = 0.8f * std::exp (-6.0f * static_cast<float> (i) / hitLength);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto sample = envelope * (random.nextFloat() * 2.0f - 1.0f);
+            first.setSample (ch, i, sample);
+            delayed.setSample (ch, later + i, sample);
+        }
+    }
+
+    write (file ("first.wav"), first, rate, 32);
+    write (file ("delayed.wav"), delayed, rate, 32);
+
+    const auto settings = join (GetParam().settings, { "--bits", "32f" });
+    ASSERT_EQ (render (join ({ "first.wav", "-o", "out-first.wav" }, settings)).exitCode, 0);
+    ASSERT_EQ (render (join ({ "delayed.wav", "-o", "out-delayed.wav" }, settings)).exitCode, 0);
+
+    Audio outFirst, outDelayed;
+    ASSERT_TRUE (read (file ("out-first.wav"), outFirst));
+    ASSERT_TRUE (read (file ("out-delayed.wav"), outDelayed));
+    ASSERT_EQ (outFirst.samples.getNumSamples(), first.getNumSamples());
+    ASSERT_EQ (outDelayed.samples.getNumSamples(), delayed.getNumSamples());
+
+    // The hit came through at all, and the delayed file was silent before its hit.
+    EXPECT_GT (outFirst.samples.getMagnitude (0, 96), 0.05f);
+    EXPECT_LT (outDelayed.samples.getMagnitude (0, later - 100), 1.0e-6f);
+
+    float worst = 0.0f;
+    int worstAt = -1;
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < first.getNumSamples(); ++i)
+            if (const auto difference = std::abs (outFirst.samples.getSample (ch, i) - outDelayed.samples.getSample (ch, later + i)); difference > worst)
+                std::tie (worst, worstAt) = std::make_pair (difference, i);
+
+    EXPECT_LE (worst, 1.0e-6f) << "largest difference at sample " << worstAt;
+}
+
+INSTANTIATE_TEST_SUITE_P (Machines,
+    FileStartTest,
+    ::testing::Values (StartCase { "MachineOff", { "--set", "MpowerPower=off" } },
+        StartCase { "MachineA", { "--machine", "A" } },
+        StartCase { "MachineF", { "--machine", "F", "--set", "driveKnob=1.5", "--set", "lpfPower=on", "--set", "widthKnob=0.5" } }),
+    [] (const ::testing::TestParamInfo<StartCase>& c)
+    { return std::string (c.param.name); });
 
 //==============================================================================
 // A 16-bit output is dithered; an integer output that would clip says so, a float one keeps it.

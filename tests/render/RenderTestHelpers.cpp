@@ -37,6 +37,13 @@ RenderTest::ProgramRun RenderTest::runProgram (const juce::StringArray& argument
     return run;
 }
 
+juce::MemoryBlock RenderTest::bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
 bool RenderTest::read (const juce::File& file, Audio& result)
 {
     juce::AudioFormatManager formats;

@@ -35,6 +35,9 @@ namespace RenderTest
         juce::String formatName;
     };
 
+    /** A file's bytes (empty when it cannot be read). */
+    juce::MemoryBlock bytesOf (const juce::File& file);
+
     /** Reads a file whole; fails the test (and returns false) when it cannot. */
     bool read (const juce::File& file, Audio& result);
 

@@ -65,10 +65,14 @@ BatchSummary BatchRunner::run (const RenderOptions& options, const std::vector<R
     const auto start = juce::Time::getMillisecondCounterHiRes();
     const auto count = static_cast<int> (jobs.size());
     std::vector<Slot> slots (jobs.size());
-    juce::ThreadPool pool (juce::jmax (1, juce::jmin (options.jobs, count)));
+
+    // The workers signal this event and write into the slots, so both are declared before the
+    // pool: the pool is destroyed first and waits for its workers, and only then do they go.
     juce::WaitableEvent somethingFinished;
+    juce::ThreadPool pool (juce::jmax (1, juce::jmin (options.jobs, count)));
     ProgressBar bar (err, progress, count);
     BatchSummary summary;
+    summary.skippingRequested = options.skipExisting;
     juce::StringArray clipNotes;
 
     int nextToStart = 0, nextToReport = 0, inFlight = 0, done = 0;
@@ -92,7 +96,8 @@ BatchSummary BatchRunner::run (const RenderOptions& options, const std::vector<R
             if (job.outputExists)
             {
                 slot.result.status = JobResult::Status::skipped;
-                slot.result.message = RenderPlan::displayPath (job.output) + " exists (--force replaces it)";
+                slot.result.message = RenderPlan::displayPath (job.output)
+                                      + (options.skipExisting ? " exists (kept)" : " exists (--force replaces it)");
                 slot.finished = true;
                 continue;
             }
@@ -152,7 +157,11 @@ BatchSummary BatchRunner::run (const RenderOptions& options, const std::vector<R
 
                 case JobResult::Status::skipped:
                     ++summary.skipped;
-                    err << "skipped " << source << ": " << result.message << std::endl;
+
+                    if (! options.skipExisting)
+                        err << "skipped " << source << ": " << result.message << std::endl;
+                    else if (! options.quiet)
+                        out << "skipped " << source << ": " << result.message << std::endl;
                     break;
 
                 case JobResult::Status::failed:

@@ -14,15 +14,19 @@ struct BatchSummary
     double audioSeconds = 0.0;
     double wallSeconds = 0.0;
 
-    /** 0 when every file was written, else 1. */
-    int exitCode() const noexcept { return skipped + failed == 0 ? 0 : 1; }
+    /** Existing outputs were kept on request (--skip-existing): skipping them is no fault. */
+    bool skippingRequested = false;
+
+    /** 0 when every file was written (or kept on request), else 1. */
+    int exitCode() const noexcept { return failed == 0 && (skipped == 0 || skippingRequested) ? 0 : 1; }
 };
 
 /**
     Renders a batch of jobs on options.jobs worker threads, one processor per file in flight.
     Processors are built and destroyed on the calling (message) thread; only the rendering runs
     on the workers. One line per job goes out in the jobs' order whatever the number of workers
-    (written files to out unless quiet, skipped and failed ones to err), then the clipping notes
+    (written files, and outputs kept on request, to out unless quiet; other skipped and failed
+    ones to err), then the clipping notes
     and the summary. A progress bar is drawn on err when progress is true.
 */
 namespace BatchRunner

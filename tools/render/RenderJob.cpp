@@ -54,7 +54,7 @@ juce::String RenderPlan::makeJobs (const RenderOptions& options, std::vector<Ren
 
     if (options.inputs.isEmpty())
     {
-        auto output = options.output.isDirectory() ? options.output.getChildFile ("demo.wav") : options.output;
+        auto output = options.output.isDirectory() || options.outputNamesFolder ? options.output.getChildFile ("demo.wav") : options.output;
         const auto format = AudioFileIO::chooseFormat (options.format, output, {});
 
         if (const auto problem = checkName (output, format); problem.isNotEmpty())
@@ -65,7 +65,7 @@ juce::String RenderPlan::makeJobs (const RenderOptions& options, std::vector<Ren
     }
 
     const auto& first = options.inputs.getReference (0);
-    const auto outputIsFolder = options.output.isDirectory() || options.inputs.size() > 1 || first.isDirectory();
+    const auto outputIsFolder = options.output.isDirectory() || options.outputNamesFolder || options.inputs.size() > 1 || first.isDirectory();
 
     if (! outputIsFolder)
     {
@@ -130,6 +130,107 @@ juce::String RenderPlan::makeJobs (const RenderOptions& options, std::vector<Ren
     return {};
 }
 
+juce::String RenderPlan::checkAtInputRates (const RenderOptions& options, std::vector<RenderJob>& jobs, RuvidedorAudioProcessor& probe)
+{
+    // The rates to check, each with the jobs at it; a job whose input cannot be read fails later
+    // with the reader's own reason, so it has no say here.
+    std::map<double, std::vector<RenderJob*>> jobsAtRate;
+
+    for (auto& job : jobs)
+    {
+        if (job.problem.isNotEmpty())
+            continue;
+
+        if (job.input == juce::File())
+            job.sampleRate = options.demoRate;
+        else if (std::unique_ptr<juce::AudioFormatReader> reader; AudioFileIO::openReader (job.input, reader).isEmpty())
+            job.sampleRate = reader->sampleRate;
+
+        if (job.sampleRate > 0.0)
+            jobsAtRate[job.sampleRate].push_back (&job);
+    }
+
+    // With no job at all the values are still checked, at the demo signal's rate; when no input
+    // could be read, each job fails with its reader's reason instead.
+    if (jobsAtRate.empty() && ! jobs.empty())
+        return {};
+
+    if (jobsAtRate.empty())
+        jobsAtRate[options.demoRate];
+
+    // For each argument: its problem at each rate (empty where it fits).
+    std::vector<std::pair<juce::String, std::map<double, juce::String>>> problems;
+
+    for (const auto& [rate, jobsThere] : jobsAtRate)
+    {
+        probe.setRateAndBufferSizeDetails (rate, options.blockSize);
+        const auto checked = RenderCommandLine::checkValues (options, probe);
+        problems.resize (checked.size());
+
+        for (size_t i = 0; i < checked.size(); ++i)
+        {
+            problems[i].first = checked[i].first;
+            problems[i].second[rate] = checked[i].second;
+        }
+    }
+
+    auto inputsAt = [&jobsAtRate] (double rate)
+    {
+        juce::StringArray names;
+
+        for (const auto* job : jobsAtRate[rate])
+            names.add (job->input == juce::File() ? juce::String ("the demo signal") : displayPath (job->input));
+
+        constexpr int shown = 3;
+
+        if (names.size() > shown + 1)
+        {
+            const auto more = names.size() - shown;
+            names.removeRange (shown, more);
+            names.add ("and " + juce::String (more) + " more");
+        }
+
+        return names.joinIntoString (", ");
+    };
+
+    for (const auto& [argument, atRate] : problems)
+    {
+        const auto fitsSomewhere = std::any_of (atRate.begin(), atRate.end(), [] (const auto& entry)
+            { return entry.second.isEmpty(); });
+
+        if (fitsSomewhere)
+        {
+            for (const auto& [rate, problem] : atRate)
+                if (problem.isNotEmpty())
+                    for (auto* job : jobsAtRate[rate])
+                        if (! job->outputExists)
+                            job->problem = "at its rate of " + juce::String (rate) + " Hz, " + argument + ": " + problem;
+
+            continue;
+        }
+
+        // The same reason everywhere (an unknown parameter, a word where a number belongs) is
+        // said once; reasons that differ with the rate are said for each rate with its inputs.
+        const auto& first = atRate.begin()->second;
+
+        if (std::all_of (atRate.begin(), atRate.end(), [&first] (const auto& entry)
+                { return entry.second == first; }))
+        {
+            const auto single = atRate.size() == 1 && jobsAtRate.begin()->second.size() > 0;
+            return argument + ": " + first + (single ? " (at " + juce::String (atRate.begin()->first) + " Hz: " + inputsAt (atRate.begin()->first) + ")" : juce::String());
+        }
+
+        juce::StringArray perRate;
+
+        for (const auto& [rate, problem] : atRate)
+            perRate.add (juce::String (rate) + " Hz (" + inputsAt (rate) + "): " + problem);
+
+        return argument + " fits none of the inputs: " + perRate.joinIntoString ("; ");
+    }
+
+    return {};
+}
+
 //==============================================================================
 PreparedRender::PreparedRender (const RenderJob& jobToRender, const RenderOptions& optionsToUse)
     : job (jobToRender)
@@ -167,7 +268,8 @@ PreparedRender::PreparedRender (const RenderJob& jobToRender, const RenderOption
         return;
     }
 
-    processor = std::make_unique<RuvidedorAudioProcessor>();
+    // The renderer only reads the preset folder: nothing is written into the user's folders.
+    processor = std::make_unique<RuvidedorAudioProcessor> (ProcessorPresetManager::FolderUse::readOnly);
     const auto layout = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     processor->setBusesLayout ({ { layout }, { layout } });
     processor->setNonRealtime (true);
@@ -176,12 +278,8 @@ PreparedRender::PreparedRender (const RenderJob& jobToRender, const RenderOption
     // The sample ratio's text is in Hz at the file's own rate.
     processor->setRateAndBufferSizeDetails (sampleRate, options.blockSize);
 
-    if (options.presetFile != juce::File())
-    {
-        juce::MemoryBlock bytes;
-        options.presetFile.loadFileAsData (bytes);
-        processor->setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
-    }
+    if (! options.presetBytes.isEmpty())
+        processor->setStateInformation (options.presetBytes.getData(), static_cast<int> (options.presetBytes.getSize()));
 
     auto& state = *processor->parameters;
 
@@ -205,7 +303,7 @@ PreparedRender::PreparedRender (const RenderJob& jobToRender, const RenderOption
     for (const auto& change : options.changes)
     {
         Change timed;
-        timed.sample = static_cast<juce::int64> (std::floor (change.seconds * sampleRate));
+        timed.sample = static_cast<juce::int64> (std::llround (change.seconds * sampleRate));
         problem = ParameterSettings::parseAssignment (state, change.assignment, timed.value);
 
         if (problem.isNotEmpty())
@@ -228,6 +326,26 @@ bool PreparedRender::machineResponsesLoaded() const
     // The machines load their responses inside prepare; a machine without its own response
     // would make the output differ from every other render of the same settings.
     return processor->areMachineResponsesLoaded();
+}
+
+void PreparedRender::settleOnSilence (juce::AudioBuffer<float>& buffer)
+{
+    // A processor's gain stages start from silence and ramp up, which a host's first block hears
+    // as a fade-in. A file should come out as a processor already running with its settings
+    // would give it, so the processor first runs on silence, and that output is dropped. One
+    // second and one sample is longer than every ramp, fade and response of the processor, and
+    // is one whole cycle of the sample-and-hold, whose hold grid so still starts with the file.
+    // The file's own blocks start afterwards: latency compensation and block boundaries stay.
+    const auto settleLength = static_cast<juce::int64> (sampleRate) + 1;
+    juce::MidiBuffer midi;
+
+    for (juce::int64 position = 0; position < settleLength; position += options.blockSize)
+    {
+        const auto length = static_cast<int> (std::min (static_cast<juce::int64> (options.blockSize), settleLength - position));
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, length);
+        block.clear();
+        processor->processBlock (block, midi);
+    }
 }
 
 void PreparedRender::fillInput (juce::AudioBuffer<float>& buffer, juce::int64 start, int numSamples)
@@ -283,19 +401,35 @@ JobResult PreparedRender::run()
     AudioFileIO::OutputConditioner conditioner (bits, ditherSeed);
     juce::AudioBuffer<float> buffer (numChannels, options.blockSize);
     juce::MidiBuffer midi;
+
+    settleOnSilence (buffer);
+
+    // A change at output sample n is made at processed sample n + latency, where the stages after
+    // the machine section are at that output sample.
     size_t nextChange = 0;
+    auto changeAt = [this, latency] (size_t index)
+    { return changes[index].sample + latency; };
 
     for (juce::int64 position = 0; position < processedLength; position += options.blockSize)
     {
         const auto length = static_cast<int> (std::min (static_cast<juce::int64> (options.blockSize), processedLength - position));
         fillInput (buffer, position, length);
 
-        // A change takes effect at the start of the block that holds its time.
-        while (nextChange < changes.size() && changes[nextChange].sample < position + length)
-            ParameterSettings::apply (changes[nextChange++].value);
+        // The block is split at each change, so that it takes effect at its own sample.
+        for (int done = 0; done < length;)
+        {
+            while (nextChange < changes.size() && changeAt (nextChange) <= position + done)
+                ParameterSettings::apply (changes[nextChange++].value);
 
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, length);
-        processor->processBlock (block, midi);
+            auto end = length;
+
+            if (nextChange < changes.size() && changeAt (nextChange) < position + length)
+                end = static_cast<int> (changeAt (nextChange) - position);
+
+            juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, done, end - done);
+            processor->processBlock (piece, midi);
+            done = end;
+        }
 
         // Output sample n is processed sample n + latency.
         const auto skip = static_cast<int> (std::clamp (latency - position, juce::int64 { 0 }, static_cast<juce::int64> (length)));

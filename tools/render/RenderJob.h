@@ -27,6 +27,10 @@ struct RenderJob
 
     /** Set when the output exists and --force was not given. */
     bool outputExists = false;
+
+    /** The input's sample rate as its header says (the demo's rate for the demo; 0 while not
+        known or unreadable). Set by RenderPlan::checkAtInputRates. */
+    double sampleRate = 0.0;
 };
 
 /** How one job ended. */
@@ -53,12 +57,20 @@ struct JobResult
 
 namespace RenderPlan
 {
-    /** Turns the inputs into jobs: one input file and an output that is not a folder gives that
-        output file; otherwise the output is a folder in which each input file gets its name and
+    /** Turns the inputs into jobs: one input file and an output that is not a folder (an existing
+        one, or one named with a trailing slash) gives that output file; otherwise the output is a folder in which each input file gets its name and
         each input folder's tree (audio files only, recursively, sorted) is mirrored. Outputs that
         would replace an input, or that two inputs would share, become failed jobs; existing
         outputs are marked unless --force. Returns an empty string, or a usage problem. */
     juce::String makeJobs (const RenderOptions& options, std::vector<RenderJob>& jobs);
+
+    /** Checks every --set and --at value at each job's own sample rate (the sample ratio's range
+        in Hz follows the rate), reading the inputs' headers, before anything is rendered. A value
+        that fits no job's rate is bad usage: the returned reason names the inputs, their rates
+        and the ranges there. A value that fits some jobs but not others makes those others
+        failed jobs with the reason. Returns an empty string or the usage problem. Message
+        thread; probe is only used to read the ranges. */
+    juce::String checkAtInputRates (const RenderOptions& options, std::vector<RenderJob>& jobs, RuvidedorAudioProcessor& probe);
 
     /** A path as shown to the user: relative to the working folder when inside it. */
     juce::String displayPath (const juce::File& file);
@@ -67,8 +79,9 @@ namespace RenderPlan
 /**
     One file's render through its own processor. Built on the message thread, which opens the
     input, builds the processor and gives it the preset and the settings; run() then does the
-    rest on any one thread: prepare, wait for the machine responses, process block by block with
-    the oversampling delay removed, and write the output under a temporary name that takes the
+    rest on any one thread: prepare, let the processor settle on silence (so the file starts as
+    in a processor that was already running, without the start-up fade), process block by block
+    with the oversampling delay removed and each change at its own sample, and write the output under a temporary name that takes the
     output's name only once it is complete.
 */
 class PreparedRender
@@ -86,11 +99,13 @@ public:
 private:
     struct Change
     {
+        /** The output sample the change takes effect at. */
         juce::int64 sample = 0;
         ParameterSettings::Value value;
     };
 
     bool machineResponsesLoaded() const;
+    void settleOnSilence (juce::AudioBuffer<float>& buffer);
     void fillInput (juce::AudioBuffer<float>& buffer, juce::int64 start, int numSamples);
 
     const RenderJob job;

@@ -1,9 +1,11 @@
 #include "RenderOptions.h"
 
+#include "presets/FactoryPresetBank.h"
 #include "presets/ParameterSettings.h"
 #include "processor/PluginProcessor.h"
 #include "processor/StateBytes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -47,27 +49,33 @@ juce::String RenderCommandLine::usage()
            "Vantrel3 processor. OUTPUT is a file for one input file, else a folder in which the\n"
            "input tree is mirrored.\n"
            "\n"
-           "  -o, --output PATH        output file or folder\n"
+           "  -o, --output PATH        output file or folder (a trailing / means a folder)\n"
+           "  --input PATH             an input file or folder (also one named -something)\n"
            "  --format wav|flac|aiff   output format (default: the input's; Ogg Vorbis gives WAV)\n"
            "  --bits 16|24|32f         output depth (default: the input's); 16 is TPDF-dithered\n"
            "  --force                  replace existing outputs (inputs are never replaced)\n"
+           "  --skip-existing          keep existing outputs without counting them as a fault\n"
+           "                           (without it they are kept too, but the exit code is 1)\n"
            "  --preset FILE.rcp|NAME   start from a preset (NAME as --list-presets shows it, or\n"
            "                           its file name when unique)\n"
            "  --set ID=VALUE           set a parameter in its own units (switches: on/off)\n"
            "  --machine A..F           switch that machine on and the other five off\n"
-           "  --at SECONDS ID=VALUE    change a parameter at the block holding that time\n"
+           "  --at SECONDS ID=VALUE    change a parameter at that time, to the sample\n"
            "  --tail SECONDS           append the ring-out after each input\n"
            "  --oversampling 2|4|8|16  machine section oversampling (default 2, as the plug-in)\n"
            "  --jobs N                 files rendered at once (default: number of cores)\n"
            "  --block N                processing block size (default 512)\n"
-           "  --quiet                  no progress bar and no line per written file\n"
-           "  --demo SECONDS           render the generated demo signal (no inputs)\n"
+           "  -q, --quiet              no progress bar and no line per written file\n"
+           "  --demo, --seconds SECONDS  render the generated demo signal (no inputs)\n"
            "  --rate HZ                sample rate of the demo signal (default 48000)\n"
            "  --no-latency-compensation  keep the oversampling delay in the output\n"
            "  --list-params            list the parameters with their ranges and defaults\n"
-           "  --list-presets           list the presets in the preset folder\n"
+           "  --list-presets           list the built-in factory presets and the user's presets\n"
+           "  -h, --help               show this text\n"
            "\n"
-           "Exit codes: 0 all written, 1 some files failed or were skipped, 2 bad usage.\n";
+           "Standard input and output (-) are not supported: name files.\n"
+           "Exit codes: 0 all written (or kept by --skip-existing), 1 some files failed or were\n"
+           "skipped, 2 bad usage.\n";
 }
 
 juce::String RenderCommandLine::parse (const juce::StringArray& arguments, RenderOptions& options)
@@ -81,6 +89,8 @@ juce::String RenderCommandLine::parse (const juce::StringArray& arguments, Rende
         // Options without a value.
         if (argument == "--force")
             options.force = true;
+        else if (argument == "--skip-existing")
+            options.skipExisting = true;
         else if (argument == "--quiet" || argument == "-q")
             options.quiet = true;
         else if (argument == "--list-params")
@@ -91,7 +101,9 @@ juce::String RenderCommandLine::parse (const juce::StringArray& arguments, Rende
             options.action = RenderOptions::Action::showHelp;
         else if (argument == "--no-latency-compensation")
             options.compensateLatency = false;
-        else if (! argument.startsWith ("-") || argument == "-")
+        else if (argument == "-")
+            return "-: standard input is not supported; name an input file or folder";
+        else if (! argument.startsWith ("-"))
             options.inputs.add (fileFromArgument (argument));
         else
         {
@@ -109,8 +121,20 @@ juce::String RenderCommandLine::parse (const juce::StringArray& arguments, Rende
             double number = 0.0;
             int whole = 0;
 
+            if ((argument == "-o" || argument == "--output") && value == "-")
+                return argument + " -: standard output is not supported; name a file or folder";
+
+            if (argument == "--input" && value == "-")
+                return argument + " -: standard input is not supported; name a file or folder";
+
+            if (value.isEmpty())
+                return argument + " needs a value";
+
             if (argument == "-o" || argument == "--output")
+            {
                 options.output = fileFromArgument (value);
+                options.outputNamesFolder = value.endsWithChar ('/');
+            }
             else if (argument == "--input")
                 options.inputs.add (fileFromArgument (value));
             else if (argument == "--format")
@@ -202,90 +226,136 @@ juce::String RenderCommandLine::parse (const juce::StringArray& arguments, Rende
     if (options.output == juce::File())
         return "no output (-o FILE or FOLDER)";
 
+    if (options.force && options.skipExisting)
+        return "--force replaces existing outputs and --skip-existing keeps them: give one";
+
     if (options.bits == 32 && (options.format == "flac" || options.format == "aiff"))
         return "--bits 32f needs WAV: " + options.format.toUpperCase() + " holds 16 or 24 bits";
 
     return {};
 }
 
-juce::String RenderCommandLine::findPreset (const juce::String& nameOrPath, RuvidedorAudioProcessor& processor, juce::File& result)
+std::vector<RenderCommandLine::PresetChoice> RenderCommandLine::listPresets (RuvidedorAudioProcessor& processor)
+{
+    const auto& manager = *processor.presetManager;
+    std::vector<PresetChoice> choices;
+
+    for (const auto& file : manager.findPresetFiles())
+        choices.push_back ({ manager.getPresetName (file), file, {} });
+
+    auto addBuiltIn = [&choices] (const juce::String& name, juce::MemoryBlock bytes)
+    {
+        if (std::none_of (choices.begin(), choices.end(), [&name] (const PresetChoice& choice)
+                { return choice.name == name; }))
+            choices.push_back ({ name, {}, std::move (bytes) });
+    };
+
+    // "Default" is what the plug-in writes as Default.rcp: a new processor's state.
+    {
+        RuvidedorAudioProcessor fresh (ProcessorPresetManager::FolderUse::readOnly);
+        juce::MemoryBlock bytes;
+        fresh.getStateInformation (bytes);
+        addBuiltIn ("Default", std::move (bytes));
+    }
+
+    for (int i = 0; i < FactoryPresetBank::getNumPresets(); ++i)
+    {
+        const auto preset = FactoryPresetBank::getPreset (i);
+        const auto file = manager.getFactoryFolder().getChildFile (juce::String::fromUTF8 (preset.name) + manager.presetExtension);
+        addBuiltIn (manager.getPresetName (file), juce::MemoryBlock (preset.data, static_cast<size_t> (preset.size)));
+    }
+
+    std::stable_sort (choices.begin(), choices.end(), [] (const PresetChoice& a, const PresetChoice& b)
+        { return a.name.compareIgnoreCase (b.name) < 0; });
+    return choices;
+}
+
+juce::String RenderCommandLine::findPreset (const juce::String& nameOrPath, RuvidedorAudioProcessor& processor, juce::MemoryBlock& bytes)
 {
     const auto& manager = *processor.presetManager;
 
+    auto read = [&nameOrPath, &bytes] (const juce::File& file) -> juce::String
+    {
+        if (! file.existsAsFile())
+            return "--preset " + nameOrPath + ": no such file";
+
+        if (! file.loadFileAsData (bytes) || ! StateBytes::isReadableValueTree (bytes.getData(), bytes.getSize()))
+            return "--preset " + nameOrPath + ": " + file.getFullPathName() + " is not a preset file";
+
+        return {};
+    };
+
     if (nameOrPath.endsWithIgnoreCase (manager.presetExtension))
+        return read (fileFromArgument (nameOrPath));
+
+    std::vector<PresetChoice> byName, byLastPart;
+
+    for (auto& choice : listPresets (processor))
     {
-        result = fileFromArgument (nameOrPath);
-        return result.existsAsFile() ? juce::String() : "--preset " + nameOrPath + ": no such file";
+        if (choice.name.equalsIgnoreCase (nameOrPath))
+            byName.push_back (std::move (choice));
+        else if (choice.name.fromLastOccurrenceOf ("/", false, false).equalsIgnoreCase (nameOrPath))
+            byLastPart.push_back (std::move (choice));
     }
 
-    juce::Array<juce::File> byPath, byFileName;
-
-    for (const auto& file : manager.findPresetFiles())
-    {
-        if (manager.getPresetName (file).equalsIgnoreCase (nameOrPath))
-            byPath.add (file);
-        else if (file.getFileNameWithoutExtension().equalsIgnoreCase (nameOrPath))
-            byFileName.add (file);
-    }
-
-    const auto& matches = byPath.isEmpty() ? byFileName : byPath;
+    const auto& matches = byName.empty() ? byLastPart : byName;
 
     if (matches.size() == 1)
     {
-        result = matches.getFirst();
+        const auto& choice = matches.front();
+
+        if (choice.file != juce::File())
+            return read (choice.file);
+
+        bytes = choice.builtInBytes;
         return {};
     }
 
-    if (matches.isEmpty())
-        return "--preset " + nameOrPath + ": no such preset in " + manager.presetFolder.getFullPathName() + " (--list-presets lists them)";
+    if (matches.empty())
+        return "--preset " + nameOrPath + ": no such preset among the built-in ones or in " + manager.presetFolder.getFullPathName() + " (--list-presets lists them)";
 
     juce::StringArray names;
 
-    for (const auto& file : matches)
-        names.add (manager.getPresetName (file));
+    for (const auto& choice : matches)
+        names.add (choice.name);
 
     return "--preset " + nameOrPath + " is ambiguous: " + names.joinIntoString (", ");
 }
 
-juce::String RenderCommandLine::resolveAndCheck (RenderOptions& options, RuvidedorAudioProcessor& processor, double sampleRate)
+juce::String RenderCommandLine::resolveAndCheck (RenderOptions& options, RuvidedorAudioProcessor& processor)
 {
     if (options.preset.isNotEmpty())
-    {
-        if (const auto problem = findPreset (options.preset, processor, options.presetFile); problem.isNotEmpty())
+        if (const auto problem = findPreset (options.preset, processor, options.presetBytes); problem.isNotEmpty())
             return problem;
 
-        juce::MemoryBlock bytes;
-
-        if (! options.presetFile.loadFileAsData (bytes) || ! StateBytes::isReadableValueTree (bytes.getData(), bytes.getSize()))
-            return "--preset " + options.preset + ": " + options.presetFile.getFullPathName() + " is not a preset file";
-    }
-
-    processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
     auto& state = *processor.parameters;
 
     for (const auto& setting : options.settings)
     {
         juce::Array<ParameterSettings::Value> machine;
-        ParameterSettings::Value value;
 
-        if (setting.isMachine)
-        {
-            if (const auto problem = ParameterSettings::parseMachine (state, setting.text, machine); problem.isNotEmpty())
-                return "--machine " + setting.text + ": " + problem;
-        }
-        else if (const auto problem = ParameterSettings::parseAssignment (state, setting.text, value); problem.isNotEmpty())
-        {
-            return "--set " + setting.text + ": " + problem;
-        }
-    }
+        if (! setting.isMachine)
+            continue;
 
-    for (const auto& change : options.changes)
-    {
-        ParameterSettings::Value value;
-
-        if (const auto problem = ParameterSettings::parseAssignment (state, change.assignment, value); problem.isNotEmpty())
-            return "--at " + juce::String (change.seconds) + " " + change.assignment + ": " + problem;
+        if (const auto problem = ParameterSettings::parseMachine (state, setting.text, machine); problem.isNotEmpty())
+            return "--machine " + setting.text + ": " + problem;
     }
 
     return {};
+}
+
+std::vector<std::pair<juce::String, juce::String>> RenderCommandLine::checkValues (const RenderOptions& options, RuvidedorAudioProcessor& processor)
+{
+    auto& state = *processor.parameters;
+    std::vector<std::pair<juce::String, juce::String>> checked;
+    ParameterSettings::Value value;
+
+    for (const auto& setting : options.settings)
+        if (! setting.isMachine)
+            checked.emplace_back ("--set " + setting.text, ParameterSettings::parseAssignment (state, setting.text, value));
+
+    for (const auto& change : options.changes)
+        checked.emplace_back ("--at " + juce::String (change.seconds) + " " + change.assignment, ParameterSettings::parseAssignment (state, change.assignment, value));
+
+    return checked;
 }

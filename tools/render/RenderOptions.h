@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <utility>
 #include <vector>
 
 class RuvidedorAudioProcessor;
@@ -40,6 +41,10 @@ struct RenderOptions
     /** -o: a file for one input file, else a folder. */
     juce::File output;
 
+    /** -o was written with a trailing slash: a folder, even for one input and even when it does
+        not exist yet. */
+    bool outputNamesFolder = false;
+
     /** "wav", "flac", "aiff", or empty for each input's own format. */
     juce::String format;
 
@@ -49,11 +54,14 @@ struct RenderOptions
     bool force = false;
     bool quiet = false;
 
-    /** The preset to start from, as given (a .rcp file or a name in the preset folder). */
+    /** An existing output is kept and counted as skipped without making the exit code 1. */
+    bool skipExisting = false;
+
+    /** The preset to start from, as given (a .rcp file, or a name as --list-presets shows it). */
     juce::String preset;
 
-    /** The file --preset resolved to (set by resolveAndCheck). */
-    juce::File presetFile;
+    /** The bytes of the preset --preset resolved to (set by resolveAndCheck; empty for none). */
+    juce::MemoryBlock presetBytes;
 
     std::vector<Setting> settings;
     std::vector<Change> changes;
@@ -87,13 +95,36 @@ namespace RenderCommandLine
         when they make sense, else a one-line reason (bad usage: the program exits with 2). */
     juce::String parse (const juce::StringArray& arguments, RenderOptions& options);
 
-    /** Finds the preset file and checks every --set, --machine and --at against the processor's
-        parameters at the given rate (the sample ratio's range in Hz follows it). Returns an empty
-        string or a reason naming the argument (bad usage). Message thread. */
-    juce::String resolveAndCheck (RenderOptions& options, RuvidedorAudioProcessor& processor, double sampleRate);
+    /** Reads the preset's bytes and checks every --machine. Returns an empty string or a reason
+        naming the argument (bad usage). The values of --set and --at are checked against each
+        input's rate once the inputs are known (RenderPlan::checkAtInputRates). Message thread. */
+    juce::String resolveAndCheck (RenderOptions& options, RuvidedorAudioProcessor& processor);
 
-    /** Finds a preset by file path (ending in .rcp) or by name: its path in the preset folder
-        without extension, or just its file name when that is unique. Returns an empty string or
-        why not (none, or several that match, listed). */
-    juce::String findPreset (const juce::String& nameOrPath, RuvidedorAudioProcessor& processor, juce::File& result);
+    /** Each --set and --at in command-line order as the user wrote it ("--set id=value"), with
+        why its value does not fit the processor at its current rate (empty when it does). */
+    std::vector<std::pair<juce::String, juce::String>> checkValues (const RenderOptions& options, RuvidedorAudioProcessor& processor);
+
+    /** A preset the renderer can start from: one of the factory bank built into the program, or
+        a file in the user's preset folder. */
+    struct PresetChoice
+    {
+        /** As --list-presets shows it: "Factory/Warm Reel", "Mine/Crunchy". */
+        juce::String name;
+
+        /** The user's file, or juce::File() for a built-in preset. */
+        juce::File file;
+
+        /** The built-in preset's bytes (a user's file is read when chosen). */
+        juce::MemoryBlock builtInBytes;
+    };
+
+    /** The built-in presets ("Default" and the factory bank as "Factory/NAME") and every preset in the user's preset folder,
+        sorted by name (case-insensitive). A user's file of the same name as a built-in preset
+        takes its place, as it does in the plug-in's menu. Reads the preset folder, writes nothing. */
+    std::vector<PresetChoice> listPresets (RuvidedorAudioProcessor& processor);
+
+    /** Finds a preset by file path (ending in .rcp) or by name: a name as listPresets gives it,
+        or just its last part when that is unique. Fills bytes on success. Returns an empty string
+        or why not (none, unreadable, or several that match, listed). */
+    juce::String findPreset (const juce::String& nameOrPath, RuvidedorAudioProcessor& processor, juce::MemoryBlock& bytes);
 } // namespace RenderCommandLine

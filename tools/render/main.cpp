@@ -27,8 +27,8 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    // Building a processor also writes the factory presets on first start, so they are listed.
-    RuvidedorAudioProcessor probe;
+    // Only reads the preset folder: the renderer writes nothing into the user's folders.
+    RuvidedorAudioProcessor probe (ProcessorPresetManager::FolderUse::readOnly);
 
     if (options.action == RenderOptions::Action::listParameters)
     {
@@ -40,17 +40,20 @@ int main (int argc, char* argv[])
 
     if (options.action == RenderOptions::Action::listPresets)
     {
-        for (const auto& file : probe.presetManager->findPresetFiles())
-            std::cout << probe.presetManager->getPresetName (file) << "\n";
+        for (const auto& choice : RenderCommandLine::listPresets (probe))
+            std::cout << choice.name << "\n";
 
         return 0;
     }
 
     std::vector<RenderJob> jobs;
-    auto problem = RenderCommandLine::resolveAndCheck (options, probe, options.demoRate);
+    auto problem = RenderCommandLine::resolveAndCheck (options, probe);
 
     if (problem.isEmpty())
         problem = RenderPlan::makeJobs (options, jobs);
+
+    if (problem.isEmpty())
+        problem = RenderPlan::checkAtInputRates (options, jobs, probe);
 
     if (problem.isNotEmpty())
     {
