@@ -290,6 +290,15 @@ void RuvidedorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     }
 }
 
+double RuvidedorAudioProcessor::getReducedSampleRate() const noexcept
+{
+    const auto fs = getSampleRate();
+    const auto minimum = static_cast<double> (minimumReducedRate);
+    const auto reducedRate = (fs - minimum) * static_cast<double> (params.sampleRatio->load()) + minimum;
+    const auto shiftHz = static_cast<double> (params.shift->load() * 1000.0f);
+    return static_cast<double> (juce::roundToInt (juce::jmax (1.0, reducedRate + shiftHz)));
+}
+
 void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
@@ -302,11 +311,7 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
 
-    const auto fs = getSampleRate();
-    const auto minimum = static_cast<double> (minimumReducedRate);
-    const auto reducedRate = (fs - minimum) * static_cast<double> (params.sampleRatio->load()) + minimum;
-    const auto shiftHz = static_cast<double> (params.shift->load() * 1000.0f);
-    const auto reducerTarget = static_cast<double> (juce::roundToInt (juce::jmax (1.0, reducedRate + shiftHz)));
+    const auto reducerTarget = getReducedSampleRate();
 
     for (auto& reducer : sampleReducers)
         reducer.setTargetRate (reducerTarget);

@@ -135,6 +135,10 @@ public:
     /** Reads a rate in Hz typed by the user back into a sample-ratio position (not clamped). */
     float sampleRatioFromText (const juce::String& text) const;
 
+    /** The whole-Hz rate the lo-fi stage's sample-and-hold runs at for the current sample ratio
+        and shift; the host rate itself means it holds nothing. Any thread. */
+    double getReducedSampleRate() const noexcept;
+
     /** True once every machine uses its own impulse response, which is from the first prepare
         on (the machines load their responses inside prepare). Any thread. */
     bool areMachineResponsesLoaded() const

@@ -332,11 +332,13 @@ void PreparedRender::settleOnSilence (juce::AudioBuffer<float>& buffer)
 {
     // A processor's gain stages start from silence and ramp up, which a host's first block hears
     // as a fade-in. A file should come out as a processor already running with its settings
-    // would give it, so the processor first runs on silence, and that output is dropped. One
-    // second and one sample is longer than every ramp, fade and response of the processor, and
-    // is one whole cycle of the sample-and-hold, whose hold grid so still starts with the file.
-    // The file's own blocks start afterwards: latency compensation and block boundaries stay.
-    const auto settleLength = static_cast<juce::int64> (sampleRate) + 1;
+    // would give it, so the processor first runs on silence, and that output is dropped: for
+    // longer than every ramp, fade and response of the processor, and, while the sample-and-hold
+    // is in use, for one whole cycle of it (one second and one sample), so that its hold grid
+    // still starts with the file. The file's own blocks start afterwards: latency compensation
+    // and block boundaries stay as they were.
+    const auto holds = processor->getReducedSampleRate() != sampleRate;
+    const auto settleLength = holds ? static_cast<juce::int64> (sampleRate) + 1 : static_cast<juce::int64> (std::ceil (settleSeconds * sampleRate));
     juce::MidiBuffer midi;
 
     for (juce::int64 position = 0; position < settleLength; position += options.blockSize)

@@ -104,6 +104,10 @@ private:
         ParameterSettings::Value value;
     };
 
+    /** Seconds of silence the processor runs on before a file: longer than every start-up ramp
+        and fade of the processor (the longest, the gains' ramp, takes 20 ms). */
+    static constexpr double settleSeconds = 0.2;
+
     bool machineResponsesLoaded() const;
     void settleOnSilence (juce::AudioBuffer<float>& buffer);
     void fillInput (juce::AudioBuffer<float>& buffer, juce::int64 start, int numSamples);
