@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Embeds generated files into a static library as constant byte arrays.
 #
 #   vantrel3_embed_assets(<target> NAMESPACE <ns> HEADER <name.h>

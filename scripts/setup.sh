@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Release, installs the VST3 and LV2 bundles for the current user
 # (~/.vst3, ~/.lv2) and renders a demo phrase through every machine and factory preset into out/.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test, in three stages:
 #   1. Release: every target, every test under a virtual display (plug-in formats, editor,
 #      Standalone, allocation counting).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built VST3 and LV2 bundles seen through JUCE's hosting classes, the way a DAW sees them:
 // the parameter list, a state round trip, audio processing and the power switches.
 #include "helpers/SignalStats.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel3-render as a user runs it: the built program over real files in a folder of the test's
 // own, with a HOME of its own. What a script relies on is checked here: which files are written
 // (and which never are), what they hold, the messages and the exit codes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The processor as a host sees it: parameters and their texts, buses, state, lifecycle, and the
 // signal chain's behaviour at its edges (pass-through, fade-in, quantisation floor, block sizes).
 #include "helpers/ProcessorHelpers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel3-render: renders audio files, folders of them, or a generated demo signal through the
 // Vantrel3 processor. `vantrel3-render --help` lists the options.
 #include "BatchRunner.h"
