@@ -67,6 +67,8 @@ juce::String RenderCommandLine::usage()
            "  --no-latency-compensation  keep the oversampling delay in the output\n"
            "  --list-params            list the parameters with their ranges and defaults\n"
            "  --list-presets           list the presets in the preset folder\n"
+           "  -h, --help               show this help\n"
+           "  --version                show the program's version\n"
            "\n"
            "Exit codes: 0 all written, 1 some files failed or were skipped, 2 bad usage.\n";
 }
@@ -90,6 +92,8 @@ juce::String RenderCommandLine::parse (const juce::StringArray& arguments, Rende
             options.action = RenderOptions::Action::listPresets;
         else if (argument == "--help" || argument == "-h")
             options.action = RenderOptions::Action::showHelp;
+        else if (argument == "--version")
+            options.action = RenderOptions::Action::showVersion;
         else if (argument == "--no-latency-compensation")
             options.compensateLatency = false;
         else if (! argument.startsWith ("-") || argument == "-")

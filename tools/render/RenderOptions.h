@@ -16,7 +16,8 @@ struct RenderOptions
         render,
         listParameters,
         listPresets,
-        showHelp
+        showHelp,
+        showVersion
     };
 
     /** A setting in command-line order: "id=value", or a machine letter for --machine. */

@@ -28,6 +28,13 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    // The plug-in's own version, the one its VST3 and LV2 metadata carry.
+    if (options.action == RenderOptions::Action::showVersion)
+    {
+        std::cout << "vantrel3-render " << JucePlugin_VersionString << "\n";
+        return 0;
+    }
+
     // Building a processor also writes the factory presets on first start, so they are listed.
     RuvidedorAudioProcessor probe;
 
