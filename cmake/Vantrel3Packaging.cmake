@@ -98,6 +98,9 @@ install(FILES
         "${PROJECT_BINARY_DIR}/packaging/changelog.gz"
     DESTINATION "${VANTREL3_DOC_DIR}")
 install(FILES
+        "${PROJECT_SOURCE_DIR}/docs/architecture.md"
+        "${PROJECT_SOURCE_DIR}/docs/development.md"
+        "${PROJECT_SOURCE_DIR}/docs/performance.md"
         "${PROJECT_SOURCE_DIR}/docs/editor-screenshot.png"
         "${PROJECT_SOURCE_DIR}/docs/impulse-responses.png"
         "${PROJECT_SOURCE_DIR}/docs/panel-preview.png"
