@@ -71,6 +71,11 @@ int TapeProcessor::getLatencySamples() const noexcept
     return machines[0].getOversamplingLatency();
 }
 
+int TapeProcessor::latencyForOversampling (int index)
+{
+    return juce::roundToInt (TwoChannelOversampler (index).getLatencyInSamples());
+}
+
 bool TapeProcessor::areImpulseResponsesLoaded() const
 {
     for (const auto* machine : machineTable)
