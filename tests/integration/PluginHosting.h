@@ -24,6 +24,10 @@ struct HostedPlugin
     On failure `instance` is null and `error` says why. Message thread. */
 HostedPlugin loadHostedPlugin (HostedFormat kind, double sampleRate, int blockSize);
 
+/** The bundle of `kind` the tests load: the build's own, unless the environment names another
+    (VANTREL3_VST3_BUNDLE, VANTREL3_LV2_BUNDLE), as the package test does for the installed one. */
+juce::File bundleUnderTest (HostedFormat kind);
+
 /** "VST3" or "LV2", for test names and messages. */
 juce::String formatName (HostedFormat kind);
 

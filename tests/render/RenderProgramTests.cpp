@@ -191,6 +191,20 @@ TEST_F (RenderProgram, ListsTheParametersAndTheFactoryPresets)
     EXPECT_TRUE (names.contains ("Factory/Dusty Sampler")) << presets.out;
 }
 
+// The version printed is the one the plug-in's metadata carries, and --help (from which the
+// manual page is made) names the option.
+TEST_F (RenderProgram, VersionIsThePluginsAndHelpListsIt)
+{
+    const auto version = render ({ "--version" });
+    ASSERT_EQ (version.exitCode, 0) << version.err;
+    EXPECT_EQ (version.out, juce::String ("vantrel3-render ") + JucePlugin_VersionString + "\n");
+    EXPECT_TRUE (version.err.isEmpty()) << version.err;
+
+    const auto help = render ({ "--help" });
+    ASSERT_EQ (help.exitCode, 0);
+    EXPECT_TRUE (help.out.contains ("--version")) << help.out;
+}
+
 //==============================================================================
 // A preset file gives exactly what setting its values by hand gives, whether it is named by
 // path, by its place in the preset folder or by its file name alone.
