@@ -32,10 +32,13 @@ missing=()
 while IFS= read -r file; do
     line="$(marker_for "$file") SPDX-License-Identifier: GPL-3.0-or-later"
     at=$(expected_line "$file")
-    if [ "$(sed -n "${at}p" "$file")" = "$line" ]; then
+    # A shebang that the licence line pushed down to the second line no longer works.
+    if [ "$(sed -n "${at}p" "$file")" = "$line" ] && [ "$(sed -n 2p "$file" | head -c 2)" != "#!" ]; then
         continue
     fi
-    if [ "$mode" = "--fix" ]; then
+    if [ "$mode" = "--fix" ] && [ "$(sed -n 2p "$file" | head -c 2)" = "#!" ]; then
+        missing+=("$file (its shebang must be the first line: fix it by hand)")
+    elif [ "$mode" = "--fix" ]; then
         if [ ! -s "$file" ]; then
             echo "$line" > "$file"
         elif [ "$at" = 2 ]; then
