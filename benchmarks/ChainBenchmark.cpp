@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real-time factor of the processor's signal chain: audio seconds processed per CPU second,
 // reported as the "x_realtime" counter (higher is better).
 #include "processor/PluginProcessor.h"

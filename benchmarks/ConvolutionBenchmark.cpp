@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the machines' convolution and of single machines (without the rest of the chain) at
 // host block sizes from 1 to 4096, every machine, 48 kHz stereo ("x_realtime": audio seconds per
 // CPU second).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the editor window: construction plus its first full paint at the default 957 x 761.
 //   BM_EditorColdOpen:   every picture decoded afresh (JUCE's image cache emptied first), as the
 //                        first opening in a host's session.

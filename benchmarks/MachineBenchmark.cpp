@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real-time factor of the machine section: the whole chain at its defaults (machine A on), every
 // machine at host block sizes from 1 to 4096, a block that switches machines (two machines run
 // and cross-fade), loud noise against quiet pink noise, and the hysteresis model alone. Reported

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machines' 2x oversampling alone, up and down over a 512-sample stereo block at 48 kHz:
 // JUCE's oversampler against the project's own, which gives the same samples. Reported as the
 // "x_realtime" counter (higher is better).

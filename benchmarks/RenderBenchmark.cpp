@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line renderer's speed over a whole file: reading, the processor (with its start-up:
 // building it and waiting for the machine responses), dither and writing. "realtime_factor" is
 // seconds of audio rendered per second of wall time.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Embeds generated files into a static library as constant byte arrays.
 #
 #   vantrel3_embed_assets(<target> NAMESPACE <ns> HEADER <name.h>
@@ -53,4 +54,5 @@ function(vantrel3_embed_assets target)
     add_library(${target} STATIC "${source}" "${header}")
     target_include_directories(${target} PUBLIC "${out_dir}")
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    vantrel3_hide_symbols(${target})
 endfunction()

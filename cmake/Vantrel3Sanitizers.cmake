@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # VANTREL3_SANITIZE=address builds every target with AddressSanitizer and UndefinedBehaviorSanitizer,
 # VANTREL3_SANITIZE=thread with ThreadSanitizer. The flags go on every target that compiles code
 # (JUCE's modules included) so that the whole program is instrumented.

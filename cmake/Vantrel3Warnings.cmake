@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Warnings for the project's own code. JUCE's module sources are compiled with JUCE's own
 # settings; our targets get JUCE's recommended warning set plus a few of our own.
 function(vantrel3_enable_warnings target)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Build-time half of vantrel3_embed_assets: writes the .incbin source for the listed files.
 string(REPLACE "|" ";" symbols "${SYMBOLS}")
 string(REPLACE "|" ";" files "${FILES}")

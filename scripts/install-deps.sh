@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the asset generators and the tests need (as root).
-# Does nothing when everything is already there.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs the Debian packages the build, the asset generators and the tests need. Does nothing
+# when everything is already there. Run by a normal user it installs through sudo; without sudo it
+# names the command to run as root and stops.
 set -euo pipefail
 
 packages=(
@@ -16,6 +18,12 @@ packages=(
     python3 python3-pil python3-numpy pngquant python3-fonttools fonts-dejavu-core fonts-urw-base35
     # a display for the Standalone and editor tests, screenshots, sound checks
     xvfb xauth xdotool imagemagick sox
+    # the renderer's manual page, made from its --help
+    help2man
+    # the Debian package: run-time dependencies from the binaries (dpkg-shlibdeps), its checks
+    dpkg-dev lintian
+    # the package test lists the installed LV2 plug-ins; the set-up test runs as another user
+    lilv-utils util-linux
 )
 
 missing=()
@@ -29,7 +37,19 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
-echo "Installing: ${missing[*]}"
+echo "Missing packages: ${missing[*]}"
+install=(apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}")
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=()
+elif command -v sudo > /dev/null; then
+    echo "Installing them through sudo (it may ask for your password)."
+    as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
+else
+    echo "Installing packages needs root, and sudo is not installed. Run this as root, then again:" >&2
+    echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+fi
+
 export DEBIAN_FRONTEND=noninteractive
-apt-get -o DPkg::Lock::Timeout=600 update -qq
-apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+"${as_root[@]}" "${install[@]}"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test, in three stages:
 #   1. Release: every target, every test under a virtual display (plug-in formats, editor,
 #      Standalone, allocation counting).
@@ -6,13 +7,15 @@
 #      and each fuzz target for a bounded time.
 #   3. clang ThreadSanitizer: the unit tests, including the one that overlaps state, parameter and
 #      meter access with processing.
-# Build folders can be moved with VANTREL3_BUILD_DIR, VANTREL3_ASAN_DIR and VANTREL3_TSAN_DIR.
+# Build folders can be moved with VANTREL3_BUILD_DIR, VANTREL3_ASAN_DIR and VANTREL3_TSAN_DIR; builds
+# and tests run VANTREL3_JOBS at once (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 release_dir="${VANTREL3_BUILD_DIR:-build}"
 asan_dir="${VANTREL3_ASAN_DIR:-build-asan}"
 tsan_dir="${VANTREL3_TSAN_DIR:-build-tsan}"
+jobs="${VANTREL3_JOBS:-$(nproc)}"
 timings=()
 
 # Runs one named stage and records how long it took.
@@ -35,13 +38,13 @@ mkdir -p "$build_home"
 
 release_build() {
     cmake -S . -B "$release_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
-    HOME="$build_home" cmake --build "$release_dir" --parallel 2
+    HOME="$build_home" cmake --build "$release_dir" --parallel "$jobs"
 }
 
 # The editor and Standalone tests need a display: a virtual one, 24-bit so screenshots are true.
 release_tests() {
     HOME="$build_home" xvfb-run -a -s "-screen 0 1920x1200x24" \
-        ctest --test-dir "$release_dir" --output-on-failure --parallel 2 --timeout 600
+        ctest --test-dir "$release_dir" --output-on-failure --parallel "$jobs" --timeout 600
 }
 
 stage "release build" release_build
@@ -56,13 +59,13 @@ sanitizer_configure() {
 
 asan_build() {
     sanitizer_configure "$asan_dir" -DVANTREL3_SANITIZE=address -DVANTREL3_FUZZ=ON
-    HOME="$build_home" cmake --build "$asan_dir" --parallel 2 --target vantrel3_tests vantrel3_fuzzers
+    HOME="$build_home" cmake --build "$asan_dir" --parallel "$jobs" --target vantrel3_tests vantrel3_fuzzers
 }
 
 asan_tests() {
     ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        ctest --test-dir "$asan_dir" --output-on-failure --parallel 2 --timeout 900
+        ctest --test-dir "$asan_dir" --output-on-failure --parallel "$jobs" --timeout 900
     echo "Fuzzing figures:"
     grep -h -E "^(Test command|stat::number_of_executed_units)" "$asan_dir/Testing/Temporary/LastTest.log" \
         | grep -A1 "vantrel3_fuzz" | grep -E "fuzz_|executed_units" || true
@@ -73,12 +76,12 @@ stage "asan+ubsan tests and fuzzing" asan_tests
 
 tsan_build() {
     sanitizer_configure "$tsan_dir" -DVANTREL3_SANITIZE=thread
-    HOME="$build_home" cmake --build "$tsan_dir" --parallel 2 --target vantrel3_tests
+    HOME="$build_home" cmake --build "$tsan_dir" --parallel "$jobs" --target vantrel3_tests
 }
 
 tsan_tests() {
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp" \
-        ctest --test-dir "$tsan_dir" --output-on-failure --parallel 2 --timeout 900
+        ctest --test-dir "$tsan_dir" --output-on-failure --parallel "$jobs" --timeout 900
 }
 
 stage "tsan build" tsan_build

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The control pictures: fader and knob strips, keys, switches, the disk drive, preset icons and
 the meter bars. Each function returns one RGBA image holding all frames stacked top to bottom.
 """

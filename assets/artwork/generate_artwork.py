@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws every editor picture and writes it as an 8-bit palette PNG.
 
     generate_artwork.py --out DIR [--jobs N]      all pictures into DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Builds the value-display font "01 Digit": a 5 x 7 dot-matrix face covering printable ASCII.
 
     generate_font.py OUTPUT.ttf

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Where every control sits on the panel and the geometry of every picture the editor embeds.
 
 All coordinates are base pixels of the 1914 x 1522 panel. The editor places its controls at

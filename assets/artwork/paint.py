@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drawing helpers shared by the panel and the control pictures.
 
 Shapes are described by signed distance fields on a supersampled grid, turned into a height

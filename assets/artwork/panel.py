@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The background panel: a dark painted-metal front with every caption, scale, recess and slot
 the controls sit in. Controls are drawn by their own pictures on top of it.
 """

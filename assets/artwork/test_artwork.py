@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the pictures and the font the build generated, and that generating is reproducible.
 
 Run by ctest with VANTREL3_ARTWORK_DIR (the generated pictures) and VANTREL3_FONT_FILE set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel3-impulse-generator: synthesises the six machine impulse responses as 24-bit WAV files.
 //
 //   vantrel3-impulse-generator <output folder>

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Plots the magnitude responses of the six generated machine impulse responses into a PNG.
 
 usage: /usr/bin/python3 assets/impulses/plot_responses.py <folder with impulseTypeA..F.wav> <out.png>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the factory preset files from their table at build time:
 //
 //   vantrel3-preset-builder TABLE.txt OUTPUT_FOLDER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "machines/ConvolutionKernels.h"
 
 // Built with -mavx2 on x86 (see src/CMakeLists.txt); only called where the processor has AVX2.

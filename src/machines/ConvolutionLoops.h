@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The two inner loops of the partitioned convolution. This header is compiled twice, by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "machines/DcBlocker.h"
 
 void DcBlocker::prepare (double sampleRate)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The hysteresis model's arithmetic, written once for a lane type V: plain double (one channel)

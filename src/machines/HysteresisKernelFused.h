@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The hysteresis arithmetic with fused multiply-add, for the translation units that build it with

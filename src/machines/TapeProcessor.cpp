@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "machines/TapeProcessor.h"
 
 TapeProcessor::TapeProcessor()
@@ -68,6 +69,11 @@ int TapeProcessor::getLatencySamples() const noexcept
 {
     // Every machine oversamples through the same filter design, so any one of them tells.
     return machines[0].getOversamplingLatency();
+}
+
+int TapeProcessor::latencyForOversampling (int index)
+{
+    return juce::roundToInt (TwoChannelOversampler (index).getLatencyInSamples());
 }
 
 bool TapeProcessor::areImpulseResponsesLoaded() const

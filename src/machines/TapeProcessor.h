@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "machines/DcBlocker.h"
@@ -65,6 +66,13 @@ public:
         0 before the first prepare). */
     int getLatencySamples() const noexcept;
 
+    /** The delay in samples that the given oversampling (index as for setOversamplingIndex) adds:
+        known before anything is prepared, so the processor can report it from construction. */
+    static int latencyForOversampling (int index);
+
+    /** The oversampling the machines use unless told otherwise: 2x. */
+    static constexpr int defaultOversamplingIndex = 1;
+
     //==============================================================================
     /** Index of the machine the buttons selected. */
     int getSelectedIndex() const noexcept { return selectedIndex; }
@@ -96,7 +104,7 @@ private:
     int fadeLength = 1;
     int warmUpLength = 0;
     unsigned int ranLastBlock = 0; // bit i set: machine i ran in the last processed block
-    int oversamplingIndex = 1;
+    int oversamplingIndex = defaultOversamplingIndex;
     juce::AudioBuffer<float> switchBuffer;
     DcBlocker dcBlocker;
 

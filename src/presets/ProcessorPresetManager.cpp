@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "presets/ProcessorPresetManager.h"
 
 #include "presets/DesktopTrash.h"

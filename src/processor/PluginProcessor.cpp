@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/PluginProcessor.h"
 #include "processor/StateBytes.h"
 
@@ -100,6 +101,10 @@ RuvidedorAudioProcessor::RuvidedorAudioProcessor (ProcessorPresetManager::Folder
         params.typeButtons[i] = parameters->getRawParameterValue (typeIds[i]);
 
     widthParameter = parameters->getParameter ("widthKnob");
+
+    // The latency depends only on the oversampling, which a host never changes: reported from the
+    // start, it stays the same through every prepare, so the host is never asked to restart.
+    setLatencySamples (TapeProcessor::latencyForOversampling (TapeProcessor::defaultOversamplingIndex));
 
     // The preset manager is created here, last, once the state tree exists.
     presetManager = std::make_unique<ProcessorPresetManager> (*this, *parameters, presetFolderUse);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random parameter settings and random audio in random block lengths (including blocks longer
 // than prepared), in mono and stereo. The output must stay finite whatever the input asks for.
 #include "FuzzEnvironment.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a preset file, loaded through the preset manager the way the browser loads
 // one. A file the manager rejects must leave the state exactly as it was; an accepted one must
 // leave every parameter finite and in range, and the next block must be finite.

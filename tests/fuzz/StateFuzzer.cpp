@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes handed to setStateInformation, as a host restoring a damaged project would.
 // A blob that is not a value tree must leave the state exactly as it was; any tree that is
 // accepted must leave every parameter finite and in range, and the next block must be finite.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry point shared by the test executables.
 //
 // Every test run gets a fresh, empty HOME so that nothing a test does (preset folders, settings

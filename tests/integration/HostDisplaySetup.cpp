@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A DAW prepares Xlib before any plug-in touches it: thread support on (plug-ins run their own
 // message threads) and an error handler that keeps an X protocol error from ending the process,
 // for instance a property query for an atom that no window manager has created under a bare

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-in's editor opened, resized and closed by the host while another thread processes
 // audio, as a DAW does when the user opens the plug-in window during playback. The first opening
 // has the panel's default size; a size the host sets is what the next opening brings back, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built VST3 and LV2 bundles seen through JUCE's hosting classes, the way a DAW sees them:
 // the parameter list, a state round trip, audio processing and the power switches.
 #include "helpers/SignalStats.h"
@@ -185,7 +186,7 @@ TEST (LV2Metadata, TheBundleNamesTheMakerAndThePreset)
 {
     // What lv2info and jalv show: the maker's e-mail must be an absolute mailto: address (an empty
     // link resolves to the bundle's own file), and the one preset needs a label.
-    const juce::File bundle (VANTREL3_LV2_BUNDLE);
+    const auto bundle = bundleUnderTest (HostedFormat::lv2);
     const auto plugin = bundle.getChildFile ("dsp.ttl").loadFileAsString();
     const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
     ASSERT_TRUE (plugin.isNotEmpty());
@@ -193,6 +194,9 @@ TEST (LV2Metadata, TheBundleNamesTheMakerAndThePreset)
 
     EXPECT_TRUE (plugin.contains ("foaf:mbox <mailto:plugins@corvane.dev>")) << plugin;
     EXPECT_TRUE (plugin.contains ("foaf:homepage <https://plugins.corvane.dev>"));
+    // Hosts sort the plug-in by its class and show its licence.
+    EXPECT_TRUE (plugin.contains ("a lv2:Plugin , lv2:DistortionPlugin ;"));
+    EXPECT_TRUE (plugin.contains ("doap:license <http://spdx.org/licenses/GPL-3.0-or-later>"));
     EXPECT_TRUE (manifest.contains ("a pset:Preset"));
     EXPECT_TRUE (manifest.contains ("rdfs:label \"Default\"")) << manifest;
     EXPECT_FALSE (manifest.contains ("rdfs:label \"\""));

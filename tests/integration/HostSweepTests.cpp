@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A validator's sweep over the built VST3 and LV2: sample rates x block sizes with default and
 // random settings, random automation in small sub-blocks, byte-identical state restores, mono and
 // stereo layouts, release and prepare again. Nothing may come out non-finite, subnormal or beyond

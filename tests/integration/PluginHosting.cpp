@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "integration/PluginHosting.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace juce
@@ -16,17 +18,13 @@ namespace
 
         if (kind == HostedFormat::vst3)
         {
-            // The bundle's path is given as ".../Contents/x86_64-linux/../.."; the VST3 host
-            // recognises a bundle by its ".vst3" name, so the path is resolved first.
-            std::error_code error;
-            const auto bundle = std::filesystem::canonical (VANTREL3_VST3_BUNDLE, error);
-            format.findAllTypesForFile (types, juce::String (bundle.string()));
+            format.findAllTypesForFile (types, bundleUnderTest (kind).getFullPathName());
         }
         else
         {
             // The LV2 host learns about bundles by scanning their folder first; only then does it
             // resolve the plug-in's URI.
-            const auto folder = juce::File (VANTREL3_LV2_BUNDLE).getParentDirectory();
+            const auto folder = bundleUnderTest (kind).getParentDirectory();
             format.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false);
             format.findAllTypesForFile (types, VANTREL3_LV2_URI);
         }
@@ -37,6 +35,18 @@ namespace
         return std::make_unique<juce::PluginDescription> (*types.getFirst());
     }
 } // namespace
+
+juce::File bundleUnderTest (HostedFormat kind)
+{
+    const auto* given = std::getenv (kind == HostedFormat::vst3 ? "VANTREL3_VST3_BUNDLE" : "VANTREL3_LV2_BUNDLE");
+    const auto path = given != nullptr ? given : (kind == HostedFormat::vst3 ? VANTREL3_VST3_BUNDLE : VANTREL3_LV2_BUNDLE);
+
+    // The built VST3's path is given as ".../Contents/x86_64-linux/../.."; the VST3 host
+    // recognises a bundle by its ".vst3" name, so the path is resolved first.
+    std::error_code error;
+    const auto resolved = std::filesystem::canonical (path, error);
+    return juce::File (juce::String (error ? std::string (path) : resolved.string()));
+}
 
 HostedPlugin loadHostedPlugin (HostedFormat kind, double sampleRate, int blockSize)
 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -22,6 +23,10 @@ struct HostedPlugin
 /** Loads the built bundle of `kind` through JUCE's hosting classes and prepares nothing yet.
     On failure `instance` is null and `error` says why. Message thread. */
 HostedPlugin loadHostedPlugin (HostedFormat kind, double sampleRate, int blockSize);
+
+/** The bundle of `kind` the tests load: the build's own, unless the environment names another
+    (VANTREL3_VST3_BUNDLE, VANTREL3_LV2_BUNDLE), as the package test does for the installed one. */
+juce::File bundleUnderTest (HostedFormat kind);
 
 /** "VST3" or "LV2", for test names and messages. */
 juce::String formatName (HostedFormat kind);

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built Standalone in a real window, with a fresh HOME:
 #   1. it opens with the editor at 957 x 761, and its screenshot matches the editor drawn
 #      headless (vantrel3_editor_snapshot) to within a small tolerance;

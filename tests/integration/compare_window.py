@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Picture checks for the Standalone's window test.
 
   locate <window.png> <reference.png>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machines' convolution never allocates while it runs, at any call length, with every level of
 // partitions in use (FFTW may allocate scratch memory inside some of its algorithms; the plans must
 // not pick those).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machines' oversampler never allocates once prepared: at every factor, in mono and stereo,
 // for every block length up to the prepared one, and across resets.
 #include "helpers/ProcessorHelpers.h"

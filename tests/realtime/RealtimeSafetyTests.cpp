@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // processBlock must never allocate or free heap memory: for every block size from 1 up to the
 // prepared maximum (and beyond it), in mono and stereo, over all machines, machine switches and a
 // range of settings, with gain ramps and filter changes in flight.

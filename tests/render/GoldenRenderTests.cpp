@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reference renders: half a second of the demo signal through each machine and each factory
 // preset, compared with the files stored in tests/render/goldens. A change in any stage of the
 // chain, in a machine or in a preset's values shows up here.

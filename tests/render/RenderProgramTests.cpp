@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel3-render as a user runs it: the built program over real files in a folder of the test's
 // own, with a HOME of its own. What a script relies on is checked here: which files are written
 // (and which never are), what they hold, the messages and the exit codes.
@@ -182,6 +183,20 @@ TEST_F (RenderProgram, ListsTheParametersAndTheFactoryPresets)
     const auto names = juce::StringArray::fromLines (presets.out.trimEnd());
     EXPECT_TRUE (names.contains ("Default"));
     EXPECT_TRUE (names.contains ("Factory/Dusty Sampler")) << presets.out;
+}
+
+// The version printed is the one the plug-in's metadata carries, and --help (from which the
+// manual page is made) names the option.
+TEST_F (RenderProgram, VersionIsThePluginsAndHelpListsIt)
+{
+    const auto version = render ({ "--version" });
+    ASSERT_EQ (version.exitCode, 0) << version.err;
+    EXPECT_EQ (version.out, juce::String ("vantrel3-render ") + JucePlugin_VersionString + "\n");
+    EXPECT_TRUE (version.err.isEmpty()) << version.err;
+
+    const auto help = render ({ "--help" });
+    ASSERT_EQ (help.exitCode, 0);
+    EXPECT_TRUE (help.out.contains ("--version")) << help.out;
 }
 
 //==============================================================================

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the editor window headless, as a freshly built plug-in shows it on first opening, into a
 // PNG file: the reference the Standalone's real window is compared with.
 //

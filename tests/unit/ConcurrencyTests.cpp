@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host's message thread saves and restores the state, changes parameters and reads the meters
 // while its audio thread processes: none of it may race with processBlock (the ThreadSanitizer
 // build runs this) or disturb the audio.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The convolution's inner loops built for AVX2 give the baseline build's results bit for bit, so
 // the machines sound the same on every processor.
 #include "helpers/ProcessorHelpers.h"

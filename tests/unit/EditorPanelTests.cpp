@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing pieces on their compiled-in pictures: the pictures fit the pieces' frame sizes, and
 // the editor window with every piece at its place. Setting VANTREL3_EDITOR_SCREENSHOT_DIR makes the
 // panel test also write editor-screenshot.png (1914 x 1522) and editor-screenshot-half.png

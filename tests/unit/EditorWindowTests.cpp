@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor window headless: its size from the settings file, the layout at several sizes, the
 // bindings of its controls, and the settings file's place. Every test has its own HOME and
 // configuration folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The magnetic hysteresis model: its constants and reference responses, silence, the blow-up
 // guard and the solver's iteration count.
 #include "machines/HysteresisProcessing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture buttons: which half of a two-state picture a switch shows, and the push button
 // that vanishes while held down.
 #include "editor/DuverAdirazoSimpleButton.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The embedded impulse responses: RIFF layout walked byte by byte (format, chunk list, data
 // length, pad byte after odd-length data) and the same bytes read back through JUCE's reader.
 #include "ImpulseResponses.h"

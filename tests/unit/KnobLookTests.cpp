@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The film-strip looks of the editor's sliders: which frame a value shows and where it lands.
 #include "editor/KnobLooks.h"
 #include "helpers/CodedStrips.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The delay of the paths around the machine section: the input comes out exactly `delay` samples
 // later, and blocks that are only taken into the history (nobody reads them delayed) leave it
 // exactly as if they had been delayed too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lo-fi stage: sample-and-hold timing of the reducer, and bit depth and drive as heard through
 // the processor.
 #include "helpers/ProcessorHelpers.h"

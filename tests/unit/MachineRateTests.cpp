@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A machine must sound the same at every host rate: its responses are resampled to the host rate,
 // and a resampler that droops or lifts the top octaves makes a session sound different at 48 kHz
 // than at 44.1 kHz. Each machine is measured whole (hysteresis, shelf, convolution and trims) with

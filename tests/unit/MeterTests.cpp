@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level meter's film strips: which frame a level lights, and the two channels side by side.
 #include "editor/FilmStripComponent.h"
 #include "editor/MeterComponent.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machines' partitioned convolution: exact against a direct convolution across every partition
 // boundary, independent of how the audio is cut into calls, cleared by reset, and equal to JUCE's
 // own convolution on every machine's response.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter's envelope follower: instant attack, 100 ms release.
 #include "machines/PeakFollower.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preset list on real preset files in a temporary HOME: the menu built from the folder tree,
 // the texts it shows, the modified mark, the preset row's actions and a host's restore while the
 // list is open.

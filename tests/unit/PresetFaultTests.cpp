@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preset files under file-system faults the preset manager's own tests leave out: a preset folder
 // whose permission bits forbid writing, a preset file nobody may read, and huge garbage files.
 // Whatever happens, no preset may be lost and neither the files nor the state may change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preset manager: the preset folder, the factory preset, saving, loading and deleting preset files,
 // and the two preset properties on the state tree.
 //

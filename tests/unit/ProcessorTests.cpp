@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The processor as a host sees it: parameters and their texts, buses, state, lifecycle, and the
 // signal chain's behaviour at its edges (pass-through, fade-in, quantisation floor, block sizes).
 #include "helpers/ProcessorHelpers.h"
@@ -349,6 +350,55 @@ TEST (ProcessorLifecycle, PassesAudioUntouchedBeforePrepareAndAfterRelease)
     auto released = input;
     processInBlocks (processor, released, 512);
     EXPECT_TRUE (bitIdentical (released, input));
+}
+
+// A VST3 host is asked to restart whenever the reported latency changes, and the wrapper asks
+// from whichever thread prepares. The delay is fixed, so it must be known before any prepare and
+// never change in one.
+TEST (ProcessorLifecycle, ReportsItsLatencyFromConstructionAndNeverChangesIt)
+{
+    struct LatencyWatcher : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            latencyChanges += details.latencyChanged ? 1 : 0;
+        }
+        int latencyChanges = 0;
+    };
+
+    RuvidedorAudioProcessor processor;
+    const auto atConstruction = processor.getLatencySamples();
+    EXPECT_GT (atConstruction, 0);
+
+    LatencyWatcher watcher;
+    processor.addListener (&watcher);
+
+    // The dry path (main power off, settled at each prepare) is the plain latency delay.
+    setParameter (processor, "powerPower", 0.0f);
+
+    const struct
+    {
+        double rate;
+        int block;
+    } preparations[] = { { 44100.0, 512 }, { 48000.0, 64 }, { 96000.0, 1 }, { 192000.0, 4096 }, { 22050.0, 333 } };
+
+    for (const auto& preparation : preparations)
+    {
+        SCOPED_TRACE (juce::String (preparation.rate) + " Hz, block " + juce::String (preparation.block));
+        prepare (processor, preparation.rate, preparation.block);
+        EXPECT_EQ (processor.getLatencySamples(), atConstruction);
+
+        // The delay reported is the one the signal takes: a click comes out that many samples late.
+        auto impulse = makeSignal (2, atConstruction + 8, [] (int, int i)
+            { return i == 0 ? 1.0f : 0.0f; });
+        processInBlocks (processor, impulse, preparation.block);
+        EXPECT_FLOAT_EQ (impulse.getSample (0, atConstruction), 1.0f);
+    }
+
+    processor.releaseResources();
+    processor.removeListener (&watcher);
+    EXPECT_EQ (watcher.latencyChanges, 0);
 }
 
 TEST (ProcessorLifecycle, EitherPowerSwitchOffPassesTheInputDelayedByTheLatency)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // With constant parameters and no machine switch, how the host cuts the audio into blocks must not
 // change the sound: one processor takes whole prepared-size blocks, a second takes odd-sized
 // pieces of the same signal, and both must give the same output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changes while audio runs, heard through the processor: machine switches, on/off switches and
 // drive steps must not click at any block size, a machine switched to again must not replay the
 // audio it held, the first block after a prepare must not cross-fade, and the latency reported to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine bank: selection from the buttons, the one-block cross-fade against a model built
 // from separate machines, prepare without cross-fade, mono buffers and the DC blocker.
 #include "helpers/MachineTestHelpers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One machine: silence, mono buffers, the neutral machines, the sub-sonic shelf, impulse responses
 // at other host rates and the hysteresis history across a second prepare.
 #include "helpers/MachineTestHelpers.h"

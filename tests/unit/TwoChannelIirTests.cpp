@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two-channel filter section against JUCE's IIR filter, as the chain used it before: the
 // same samples bit for bit for first- and second-order designs, in float and in double, in mono
 // and stereo, for any cut into blocks (the states are snapped to zero where each block ends) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machines' oversampler against JUCE's own, set up as the machines used it (half-band
 // polyphase IIR, maximum quality, integer latency): the same delay, and the same samples bit for
 // bit, up and down, at every factor, in mono and stereo, for any cut into blocks and across resets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The knobs' fading value bubble and the faders' value labels, on sliders attached to the real
 // parameters so that the texts are the parameters' own.
 #include "editor/FadeinPopupSlider.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two-band width stage: what each width does to mid and side, and where the crossover lies.
 #include "helpers/ProcessorHelpers.h"
 #include "processor/CrosstalkProcessor.h"

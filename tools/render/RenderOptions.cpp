@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "RenderOptions.h"
 
 #include "presets/FactoryPresetBank.h"
@@ -70,8 +71,12 @@ juce::String RenderCommandLine::usage()
            "  --rate HZ                sample rate of the demo signal (default 48000)\n"
            "  --no-latency-compensation  keep the oversampling delay in the output\n"
            "  --list-params            list the parameters with their ranges and defaults\n"
-           "  --list-presets           list the built-in factory presets and the user's presets\n"
-           "  -h, --help               show this text\n"
+           "  --list-presets           list the built-in factory presets and the user's presets
+"
+           "  -h, --help               show this text
+"
+           "  --version                show the program's version
+"
            "\n"
            "Standard input and output (-) are not supported: name files.\n"
            "Exit codes: 0 all written (or kept by --skip-existing), 1 some files failed or were\n"
@@ -99,6 +104,8 @@ juce::String RenderCommandLine::parse (const juce::StringArray& arguments, Rende
             options.action = RenderOptions::Action::listPresets;
         else if (argument == "--help" || argument == "-h")
             options.action = RenderOptions::Action::showHelp;
+        else if (argument == "--version")
+            options.action = RenderOptions::Action::showVersion;
         else if (argument == "--no-latency-compensation")
             options.compensateLatency = false;
         else if (argument == "-")

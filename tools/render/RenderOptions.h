@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,7 +17,8 @@ struct RenderOptions
         render,
         listParameters,
         listPresets,
-        showHelp
+        showHelp,
+        showVersion
     };
 
     /** A setting in command-line order: "id=value", or a machine letter for --machine. */

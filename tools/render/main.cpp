@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel3-render: renders audio files, folders of them, or a generated demo signal through the
 // Vantrel3 processor. `vantrel3-render --help` lists the options.
 #include "BatchRunner.h"
@@ -24,6 +25,13 @@ int main (int argc, char* argv[])
     if (options.action == RenderOptions::Action::showHelp)
     {
         std::cout << RenderCommandLine::usage();
+        return 0;
+    }
+
+    // The plug-in's own version, the one its VST3 and LV2 metadata carry.
+    if (options.action == RenderOptions::Action::showVersion)
+    {
+        std::cout << "vantrel3-render " << JucePlugin_VersionString << "\n";
         return 0;
     }
 
