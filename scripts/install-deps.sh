@@ -16,6 +16,12 @@ packages=(
     python3 python3-pil python3-numpy pngquant python3-fonttools fonts-dejavu-core fonts-urw-base35
     # a display for the Standalone and editor tests, screenshots, sound checks
     xvfb xauth xdotool imagemagick sox
+    # the Standalone's JACK support (JUCE builds against the JACK headers and loads libjack at run time)
+    libjack-jackd2-dev
+    # the plug-in in real hosts for the host tests: a private dummy JACK server, jalv.gtk3 (LV2),
+    # Ardour 7 and its headless Lua interpreter (ardour7-lua), a window manager inside the virtual
+    # display, and lv2ls to check the LV2 bundle is found
+    jackd2 jalv ardour openbox lilv-utils
 )
 
 missing=()
