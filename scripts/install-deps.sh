@@ -24,6 +24,12 @@ packages=(
     dpkg-dev lintian
     # the package test lists the installed LV2 plug-ins; the set-up test runs as another user
     lilv-utils util-linux
+    # the Standalone's JACK support (JUCE builds against the JACK headers and loads libjack at run time)
+    libjack-jackd2-dev
+    # the plug-in in real hosts for the host tests: a private dummy JACK server, jalv.gtk3 (LV2),
+    # Ardour 7 and its headless Lua interpreter (ardour7-lua), and a window manager inside the
+    # virtual display
+    jackd2 jalv ardour openbox
 )
 
 missing=()

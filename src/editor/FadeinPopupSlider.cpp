@@ -44,8 +44,7 @@ juce::String FadeinPopupSlider::NumberPopup::getValueText() const
 
 //==============================================================================
 FadeinPopupSlider::FadeinPopupSlider()
-    : juce::Slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox)
-    , popup (*this)
+    : popup (*this)
 {
     addListener (&popup);
 }

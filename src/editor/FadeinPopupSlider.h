@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/SteppedSlider.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
-    A rotary knob (vertical drag, no text box) that fades a black value bubble in to its left
+    A rotary knob (vertical drag, no text box, keyboard steps of SteppedSlider) that fades a black value bubble in to its left
     while the mouse is over it and out when the mouse leaves.
 
     The bubble shows the slider's value text (with a parameter attachment: the parameter's text
@@ -12,7 +14,7 @@
     shown, the bubble is a child of the knob's top-level ancestor, so that it can lie outside the
     knob's bounds; otherwise it belongs to no parent. Message thread only.
 */
-class FadeinPopupSlider : public juce::Slider
+class FadeinPopupSlider : public SteppedSlider
 {
 public:
     /** The value bubble: 69 x 25 pixels of content on a black bubble, placed left of its knob. */

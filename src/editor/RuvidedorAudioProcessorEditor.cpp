@@ -4,6 +4,7 @@
 #include "editor/EmbeddedArtwork.h"
 #include "editor/FadeinPopupSlider.h"
 #include "editor/ImageToggleButton.h"
+#include "editor/SteppedSlider.h"
 
 #include <EditorAssets.h>
 
@@ -69,6 +70,9 @@ RuvidedorAudioProcessorEditor::RuvidedorAudioProcessorEditor (RuvidedorAudioProc
     for (auto& label : valueLabels)
         label->showSliderValue();
 
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    addChildComponent (focusMark);
+
     auto& limits = *getConstrainer();
     limits.setFixedAspectRatio (static_cast<double> (ControlTable::baseWidth) / ControlTable::baseHeight);
     limits.setSizeLimits (ControlTable::minimumWidth, ControlTable::minimumHeight, ControlTable::baseWidth, ControlTable::baseHeight);
@@ -106,7 +110,7 @@ void RuvidedorAudioProcessorEditor::addSlider (const ControlTable::Control& row)
     if (row.kind == ControlTable::Kind::knob)
         slider = std::make_unique<FadeinPopupSlider>();
     else
-        slider = std::make_unique<juce::Slider> (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
+        slider = std::make_unique<SteppedSlider>();
 
     looks.push_back (row.makeLook());
     slider->setLookAndFeel (looks.back().get());
@@ -164,6 +168,7 @@ void RuvidedorAudioProcessorEditor::addButton (const ControlTable::Control& row)
         button = std::move (toggle);
     }
 
+    button->setMouseClickGrabsKeyboardFocus (false);
     addControl (*button, row.name, row.bounds, titleFor (row));
     buttons.push_back (std::move (button));
 }
@@ -207,6 +212,8 @@ void RuvidedorAudioProcessorEditor::resized()
         control.component->setBounds (control.bounds);
         control.component->setTransform (transform);
     }
+
+    focusMark.follow();
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "editor/ControlTable.h"
 #include "editor/DuverAdirazoSimpleButton.h"
 #include "editor/EditorSettings.h"
+#include "editor/FocusMark.h"
 #include "editor/MeterComponent.h"
 #include "editor/PresetBox.h"
 #include "editor/PresetLookAndFeel.h"
@@ -21,6 +22,10 @@
     scales by width / 1914, so controls draw and take mouse drags in base pixels. The size ratio
     is kept between 478 x 380 and 1914 x 1522 at the panel's aspect ratio and remembered in the
     editor's settings file for the next opening.
+
+    Tab moves the keyboard focus from control to control (FocusMark shows where it is); the
+    knobs and faders take arrow and page keys (SteppedSlider) and the switches Return. A click
+    never takes the focus, so a host that keeps the keyboard for itself loses nothing.
 
     Built and destroyed by the host on the message thread; holds references into the processor,
     which outlives it.
@@ -81,6 +86,9 @@ private:
 
     std::vector<Placed> placed;
     EditorSettings settings;
+
+    // Above every control, so it is built (and added) after them.
+    FocusMark focusMark { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RuvidedorAudioProcessorEditor)
 };

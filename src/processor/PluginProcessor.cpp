@@ -255,6 +255,10 @@ void RuvidedorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
 
     preparedBlockSize = maxBlock;
     isPrepared = true;
+
+    // JUCE's LV2 wrapper prepares once, while the plug-in is instantiated and after it has started
+    // listening, so this is where the host first learns every value.
+    announceParametersToLv2Host();
 }
 
 bool RuvidedorAudioProcessor::isPoweredOn() const noexcept
@@ -514,6 +518,19 @@ void RuvidedorAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     replaceNonFiniteValues (tree, *this);
     parameters->replaceState (tree);
+
+    // Only the values the new state changed were announced on the way; a host showing values it
+    // never saw (or stale ones) learns them all again here.
+    announceParametersToLv2Host();
+}
+
+void RuvidedorAudioProcessor::announceParametersToLv2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 //==============================================================================

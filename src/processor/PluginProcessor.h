@@ -175,6 +175,14 @@ private:
     /** The rate the text conversions of the sample ratio work with. */
     double effectiveRateForText() const;
 
+    /** In the LV2 format only: hands every parameter's current value to the processor's
+        listeners as if it had just changed. JUCE's LV2 wrapper tells the host a value only when
+        it sees it change, so a host that does not read the plug-in's defaults (Ardour shows 0)
+        would otherwise show wrong values until the user moves each control. Other formats keep
+        quiet: their hosts read the values themselves, and a VST3 host would record every
+        announcement as an edit. Not on the audio thread. */
+    void announceParametersToLv2Host();
+
     void runLoFiStage (juce::AudioBuffer<float>& buffer, BitDepthQuantiser quantise) noexcept;
 
     /** Runs a ladder filter on the buffer as its switch's fade says. */
