@@ -11,12 +11,26 @@ void CrosstalkProcessor::prepare (double sampleRate, int maxChannels, int maxBlo
     lowPass.setCoefficients (*juce::dsp::IIR::Coefficients<float>::makeFirstOrderLowPass (sampleRate, crossoverFrequency));
 
     highBand.setSize (maxChannels, maxBlockSize, false, false, true);
+    rampLength = juce::jmax (1, static_cast<int> (std::floor (rampSeconds * sampleRate)));
     reset();
 }
 
 void CrosstalkProcessor::reset() noexcept
 {
     lowPass.reset();
+    hasSetting = false;
+    remaining = 0;
+}
+
+CrosstalkProcessor::Gains CrosstalkProcessor::gainsFor (float widthPosition) noexcept
+{
+    return { 2.0f * juce::jlimit (0.0f, 0.5f, widthPosition), 2.0f * juce::jlimit (0.0f, 1.0f, widthPosition) };
+}
+
+float CrosstalkProcessor::glidePosition (int done) const noexcept
+{
+    const auto linear = static_cast<float> (done) / static_cast<float> (rampLength);
+    return 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * linear);
 }
 
 void CrosstalkProcessor::rebalance (float* left, float* right, int numSamples, float sideGain) noexcept
@@ -30,9 +44,45 @@ void CrosstalkProcessor::rebalance (float* left, float* right, int numSamples, f
     }
 }
 
+void CrosstalkProcessor::rebalanceGliding (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    auto* lowLeft = buffer.getWritePointer (0);
+    auto* lowRight = buffer.getWritePointer (1);
+    auto* highLeft = highBand.getWritePointer (0);
+    auto* highRight = highBand.getWritePointer (1);
+    const auto firstDone = rampLength - remaining;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // The sample that ends the glide already has the target's gains.
+        const auto t = glidePosition (firstDone + i + 1);
+        rebalance (lowLeft + i, lowRight + i, 1, start.low + (target.low - start.low) * t);
+        rebalance (highLeft + i, highRight + i, 1, start.high + (target.high - start.high) * t);
+    }
+
+    remaining -= numSamples;
+}
+
 void CrosstalkProcessor::process (juce::AudioBuffer<float>& buffer, float widthPosition) noexcept
 {
     jassert (buffer.getNumChannels() >= 2);
+
+    if (! hasSetting)
+    {
+        hasSetting = true;
+        setting = widthPosition;
+        target = gainsFor (widthPosition);
+        remaining = 0;
+    }
+    else if (widthPosition != setting)
+    {
+        // A new glide starts from wherever the running one has got to.
+        const auto t = remaining > 0 ? glidePosition (rampLength - remaining) : 1.0f;
+        start = { start.low + (target.low - start.low) * t, start.high + (target.high - start.high) * t };
+        setting = widthPosition;
+        target = gainsFor (widthPosition);
+        remaining = rampLength;
+    }
 
     highBand.makeCopyOf (buffer, true);
 
@@ -41,11 +91,14 @@ void CrosstalkProcessor::process (juce::AudioBuffer<float>& buffer, float widthP
 
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::subtract (highBand.getWritePointer (ch), buffer.getReadPointer (ch), numSamples);
-    const auto lowGain = 2.0f * juce::jlimit (0.0f, 0.5f, widthPosition);
-    const auto highGain = 2.0f * juce::jlimit (0.0f, 1.0f, widthPosition);
 
-    rebalance (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, lowGain);
-    rebalance (highBand.getWritePointer (0), highBand.getWritePointer (1), highBand.getNumSamples(), highGain);
+    const auto glide = juce::jmin (remaining, numSamples);
+
+    if (glide > 0)
+        rebalanceGliding (buffer, glide);
+
+    rebalance (buffer.getWritePointer (0) + glide, buffer.getWritePointer (1) + glide, numSamples - glide, target.low);
+    rebalance (highBand.getWritePointer (0) + glide, highBand.getWritePointer (1) + glide, highBand.getNumSamples() - glide, target.high);
 
     const auto length = juce::jmin (numSamples, highBand.getNumSamples());
 
