@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/InputGuard.h"
 #include "processor/StateBytes.h"
 
 #include <cmath>
@@ -301,6 +302,12 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
 
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
+
+    // A NaN, an infinity or an absurdly large value becomes silence here, before the latency
+    // delay, the machines, the filters or the meters can take it into their states.
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        if (InputGuard::countNonAudio (buffer.getReadPointer (ch), numSamples) != 0)
+            InputGuard::silenceNonAudio (buffer.getWritePointer (ch), numSamples);
 
     const auto fs = getSampleRate();
     const auto minimum = static_cast<double> (minimumReducedRate);
