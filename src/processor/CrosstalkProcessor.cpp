@@ -27,10 +27,18 @@ CrosstalkProcessor::Gains CrosstalkProcessor::gainsFor (float widthPosition) noe
     return { 2.0f * juce::jlimit (0.0f, 0.5f, widthPosition), 2.0f * juce::jlimit (0.0f, 1.0f, widthPosition) };
 }
 
-float CrosstalkProcessor::glidePosition (int done) const noexcept
+CrosstalkProcessor::Gains CrosstalkProcessor::gainsAt (int done, bool slope) const noexcept
 {
-    const auto linear = static_cast<float> (done) / static_cast<float> (rampLength);
-    return 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * linear);
+    // A cubic from the start's value and slope to the target with zero slope: it leaves a
+    // running glide with the slope it had, so that a host moving the control on every block
+    // gives one smooth curve rather than a corner at each block.
+    const auto t = static_cast<float> (done) / static_cast<float> (rampLength);
+    const auto t2 = t * t, t3 = t2 * t;
+    const auto fromStart = slope ? 6.0f * t2 - 6.0f * t : 2.0f * t3 - 3.0f * t2 + 1.0f;
+    const auto fromSlope = slope ? 3.0f * t2 - 4.0f * t + 1.0f : t3 - 2.0f * t2 + t;
+    const auto toTarget = slope ? 6.0f * t - 6.0f * t2 : 3.0f * t2 - 2.0f * t3;
+    return { fromStart * start.low + fromSlope * startSlope.low + toTarget * target.low,
+        fromStart * start.high + fromSlope * startSlope.high + toTarget * target.high };
 }
 
 void CrosstalkProcessor::rebalance (float* left, float* right, int numSamples, float sideGain) noexcept
@@ -55,9 +63,9 @@ void CrosstalkProcessor::rebalanceGliding (juce::AudioBuffer<float>& buffer, int
     for (int i = 0; i < numSamples; ++i)
     {
         // The sample that ends the glide already has the target's gains.
-        const auto t = glidePosition (firstDone + i + 1);
-        rebalance (lowLeft + i, lowRight + i, 1, start.low + (target.low - start.low) * t);
-        rebalance (highLeft + i, highRight + i, 1, start.high + (target.high - start.high) * t);
+        const auto gains = gainsAt (firstDone + i + 1, false);
+        rebalance (lowLeft + i, lowRight + i, 1, gains.low);
+        rebalance (highLeft + i, highRight + i, 1, gains.high);
     }
 
     remaining -= numSamples;
@@ -76,9 +84,11 @@ void CrosstalkProcessor::process (juce::AudioBuffer<float>& buffer, float widthP
     }
     else if (widthPosition != setting)
     {
-        // A new glide starts from wherever the running one has got to.
-        const auto t = remaining > 0 ? glidePosition (rampLength - remaining) : 1.0f;
-        start = { start.low + (target.low - start.low) * t, start.high + (target.high - start.high) * t };
+        // A new glide starts from wherever the running one has got to, with its slope.
+        const auto done = rampLength - remaining;
+        const auto from = remaining > 0 ? gainsAt (done, false) : target;
+        startSlope = remaining > 0 ? gainsAt (done, true) : Gains { 0.0f, 0.0f };
+        start = from;
         setting = widthPosition;
         target = gainsFor (widthPosition);
         remaining = rampLength;

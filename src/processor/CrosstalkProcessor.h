@@ -16,8 +16,9 @@
     rounding step, so width 0 leaves the signal untouched.
 
     A change of width glides to its new balance over 20 ms (the gain stages' ramp time), on a
-    raised-cosine path with no corner at either end, so that moving the control neither clicks nor
-    zips; a settled width runs the plain per-block balance. The first block after prepare or reset
+    cubic path with no corner at either end that also carries on smoothly from a glide still
+    running, so that moving the control neither clicks nor zips; a settled width runs the plain
+    per-block balance. The first block after prepare or reset
     takes its width at once.
 */
 class CrosstalkProcessor
@@ -60,13 +61,14 @@ private:
     /** Rebalances both bands over the first numSamples samples while a glide runs. */
     void rebalanceGliding (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
-    /** Where a glide is after `done` of its samples, 0 to 1. */
-    float glidePosition (int done) const noexcept;
+    /** The side gains after `done` of a glide's samples, or with slope set their rate of change
+        per glide length. */
+    Gains gainsAt (int done, bool slope) const noexcept;
 
     TwoChannelIir<float, 1> lowPass;
     juce::AudioBuffer<float> highBand;
 
-    Gains start, target;
+    Gains start, startSlope { 0.0f, 0.0f }, target;
     float setting = 0.5f;
     int rampLength = 1;
     int remaining = 0;

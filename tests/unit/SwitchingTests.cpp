@@ -241,6 +241,40 @@ TEST (Switching, WidthMovesGlideWithoutAClick)
     }
 }
 
+TEST (Switching, WidthAutomationDoesNotZip)
+{
+    // A host automating width moves it a little on every block: over a quarter of a second from
+    // one end to the other, starting at the change. The steps must not be heard as a buzz.
+    const auto leftTone = makeSignal (2, runLength, [] (int ch, int i)
+        { return ch == 0 ? 0.25f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / rate)) : 0.0f; });
+
+    for (const auto blockSize : { 16, 512 })
+    {
+        SCOPED_TRACE ("block " + juce::String (blockSize));
+        RuvidedorAudioProcessor processor;
+        setParameter (processor, "widthKnob", -1.0f);
+        ASSERT_TRUE (prepareWithResponses (processor, rate, blockSize));
+
+        auto signal = leftTone;
+        const auto sweepLength = 12000;
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < runLength; start += blockSize)
+        {
+            if (start >= changeAt && start < changeAt + sweepLength)
+                setParameter (processor, "widthKnob", -1.0f + 2.0f * static_cast<float> (start - changeAt) / sweepLength);
+
+            juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, juce::jmin (blockSize, runLength - start));
+            processor.processBlock (block, midi);
+        }
+
+        const auto during = highBandPeakDb (signal, changeAt, changeAt + sweepLength);
+        const auto steady = juce::jmax (highBandPeakDb (signal, changeAt - 9600, changeAt - 480), highBandPeakDb (signal, changeAt + sweepLength + 4800, runLength));
+        std::cout << "[ zip      ] width automation block " << blockSize << ": " << during << " dBFS, steady " << steady << " dBFS" << std::endl;
+        EXPECT_LE (during, steady + 3.0);
+    }
+}
+
 //==============================================================================
 TEST (Switching, AMachineSwitchedToAgainStartsFromSilence)
 {
