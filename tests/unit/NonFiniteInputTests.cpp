@@ -65,7 +65,7 @@ namespace
         for (const auto& [id, value] : settings)
             setParameter (processor, id, value);
 
-        EXPECT_TRUE (prepareWithResponses (processor, rate, blockSize)) << "impulse responses did not load";
+        EXPECT_TRUE (prepareWithResponses (processor, rate, blockSize, signal.getNumChannels())) << "impulse responses did not load";
         processInBlocks (processor, signal, blockSize);
         return signal;
     }
@@ -131,6 +131,25 @@ TEST (NonFiniteInput, OneBadSampleLeavesNoTraceAfterFiftyMilliseconds)
                 EXPECT_LT (channelDifference (output, clean, 1 - channel, 0), 1.0e-6f);
             }
         }
+    }
+}
+
+TEST (NonFiniteInput, AMonoLayoutRecoversToo)
+{
+    // One channel in and out: the meters take the same sample twice and no width stage runs.
+    for (const auto& setup : setups)
+    {
+        SCOPED_TRACE (setup.name);
+        auto tone = twoTones();
+        tone.setSize (1, runLength, true);
+        auto input = tone;
+        input.setSample (0, faultAt, std::numeric_limits<float>::quiet_NaN());
+        auto silenced = tone;
+        silenced.setSample (0, faultAt, 0.0f);
+
+        const auto output = run (setup.settings, input);
+        ASSERT_EQ (countNonFinite (output), 0);
+        EXPECT_LT (maxDifference (output, run (setup.settings, silenced)), 1.0e-6f);
     }
 }
 
