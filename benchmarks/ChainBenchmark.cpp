@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Real-time factor of the processor's signal chain: audio seconds processed per CPU second,
 // reported as the "x_realtime" counter (higher is better).
+#include "processor/InputGuard.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -68,10 +69,33 @@ namespace
         setParameter (processor, "mixGainKnob", 70.0f);
         runChain (state, processor);
     }
+
+    /** The check every block gets for samples that are not audio, on a clean stereo block: its
+        cost against a whole block of the chain above. */
+    void BM_InputGuardCleanBlock (benchmark::State& state)
+    {
+        juce::AudioBuffer<float> buffer (2, benchmarkBlock);
+        fillNoise (buffer);
+
+        for (auto _ : state)
+        {
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                if (InputGuard::countNonAudio (buffer.getReadPointer (ch), benchmarkBlock) != 0)
+                    InputGuard::silenceNonAudio (buffer.getWritePointer (ch), benchmarkBlock);
+
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            benchmark::ClobberMemory();
+        }
+
+        state.counters["x_realtime"] = benchmark::Counter (
+            static_cast<double> (state.iterations()) * benchmarkBlock / benchmarkRate,
+            benchmark::Counter::kIsRate);
+    }
 } // namespace
 
 BENCHMARK (BM_ChainMachineOff);
 BENCHMARK (BM_ChainMachineOffEverythingOn);
+BENCHMARK (BM_InputGuardCleanBlock);
 
 int main (int argc, char** argv)
 {

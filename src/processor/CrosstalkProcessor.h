@@ -15,6 +15,12 @@
     is the input minus the low band, which is exactly the matching first-order high-pass
     (1 - z^-1 over the same denominator) and makes the two bands sum back to the input to within a
     rounding step, so width 0 leaves the signal untouched.
+
+    A change of width glides to its new balance over 20 ms (the gain stages' ramp time), on a
+    cubic path with no corner at either end that also carries on smoothly from a glide still
+    running, so that moving the control neither clicks nor zips; a settled width runs the plain
+    per-block balance. The first block after prepare or reset
+    takes its width at once.
 */
 class CrosstalkProcessor
 {
@@ -22,14 +28,17 @@ public:
     CrosstalkProcessor();
 
     /** Designs the crossover for the host rate in Hz, allocates the high-band buffer for up to
-        maxChannels x maxBlockSize samples and clears the filter states. Not on the audio thread. */
+        maxChannels x maxBlockSize samples, sets the ramp length and clears the filter states.
+        Not on the audio thread. */
     void prepare (double sampleRate, int maxChannels, int maxBlockSize);
 
-    /** Clears the crossover's filter states. */
+    /** Clears the crossover's filter states; the next block takes its width without a ramp. */
     void reset() noexcept;
 
     /** Processes channels 0 and 1 of the buffer in place. widthPosition is in 0..1: 0 makes both
-        bands mono, 0.5 leaves the signal unchanged, 1 doubles the side of the high band.
+        bands mono, 0.5 leaves the signal unchanged, 1 doubles the side of the high band. A
+        position that differs from the last one starts a ramp from wherever the current one has
+        got to.
         The buffer must have at least two channels and at most the prepared block size.
         Audio thread; allocates nothing. */
     void process (juce::AudioBuffer<float>& buffer, float widthPosition) noexcept;
@@ -37,9 +46,32 @@ public:
     /** The crossover frequency in Hz. */
     static constexpr float crossoverFrequency = 300.0f;
 
+    /** Length of a width glide in seconds. */
+    static constexpr double rampSeconds = 0.02;
+
 private:
+    /** The side gains of the two bands. */
+    struct Gains
+    {
+        float low = 1.0f, high = 1.0f;
+    };
+
+    static Gains gainsFor (float widthPosition) noexcept;
     static void rebalance (float* left, float* right, int numSamples, float sideGain) noexcept;
+
+    /** Rebalances both bands over the first numSamples samples while a glide runs. */
+    void rebalanceGliding (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    /** The side gains after `done` of a glide's samples, or with slope set their rate of change
+        per glide length. */
+    Gains gainsAt (int done, bool slope) const noexcept;
 
     TwoChannelIir<float, 1> lowPass;
     juce::AudioBuffer<float> highBand;
+
+    Gains start, startSlope { 0.0f, 0.0f }, target;
+    float setting = 0.5f;
+    int rampLength = 1;
+    int remaining = 0;
+    bool hasSetting = false;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/PluginProcessor.h"
+#include "processor/InputGuard.h"
 #include "processor/StateBytes.h"
 
 #include <cmath>
@@ -319,6 +320,12 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
 
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
+
+    // A NaN, an infinity or an absurdly large value becomes silence here, before the latency
+    // delay, the machines, the filters or the meters can take it into their states.
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        if (InputGuard::countNonAudio (buffer.getReadPointer (ch), numSamples) != 0)
+            InputGuard::silenceNonAudio (buffer.getWritePointer (ch), numSamples);
 
     const auto reducerTarget = getReducedSampleRate();
 

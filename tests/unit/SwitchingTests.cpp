@@ -79,10 +79,14 @@ namespace
 
     using Change = std::function<void (RuvidedorAudioProcessor&)>;
 
-    /** A -12 dBFS 440 Hz sine through a processor prepared with the settings, in blocks of
-        blockSize, with `change` made just before the block at changeAt and `earlier`, if given,
-        a quarter of a second before that. */
-    juce::AudioBuffer<float> runWithChange (const Settings& settings, int blockSize, const Change& change, const Change& earlier = {})
+    /** A signal (a -12 dBFS 440 Hz sine unless given) through a processor prepared with the
+        settings, in blocks of blockSize, with `change` made just before the block at changeAt and
+        `earlier`, if given, a quarter of a second before that. */
+    juce::AudioBuffer<float> runWithChange (const Settings& settings,
+        int blockSize,
+        const Change& change,
+        const Change& earlier = {},
+        juce::AudioBuffer<float> signal = makeSine (2, runLength, 440.0, rate, 0.25f))
     {
         RuvidedorAudioProcessor processor;
 
@@ -91,7 +95,6 @@ namespace
 
         EXPECT_TRUE (prepareWithResponses (processor, rate, blockSize)) << "impulse responses did not load";
 
-        auto signal = makeSine (2, runLength, 440.0, rate, 0.25f);
         const auto earlierAt = changeAt - 24 * 512;
         juce::MidiBuffer midi;
 
@@ -211,6 +214,65 @@ TEST (Switching, DriveStepsRampWithoutAClick)
             std::cout << "[ click    ] drive " << from << "->" << to << " block " << blockSize << ": " << click << std::endl;
             EXPECT_TRUE (click.isClean()) << click;
         }
+    }
+}
+
+TEST (Switching, WidthMovesGlideWithoutAClick)
+{
+    // A -12 dBFS 220 Hz tone in the left channel only: all of it is side signal, which is what
+    // width moves. Full moves both ways, a small move, and a move from one end to the other.
+    const auto leftTone = makeSignal (2, runLength, [] (int ch, int i)
+        { return ch == 0 ? 0.25f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / rate)) : 0.0f; });
+    const std::pair<float, float> moves[] = { { 0.0f, 1.0f }, { 0.0f, -1.0f }, { 0.0f, 0.1f }, { 1.0f, -1.0f }, { -1.0f, 0.0f } };
+
+    for (const auto blockSize : { 16, 512 })
+    {
+        for (const auto& [from, to] : moves)
+        {
+            SCOPED_TRACE ("width " + juce::String (from) + " to " + juce::String (to) + ", block " + juce::String (blockSize));
+            const auto output = runWithChange (
+                { { "widthKnob", from } }, blockSize, [to = to] (auto& p)
+                { setParameter (p, "widthKnob", to); },
+                {},
+                leftTone);
+            const auto click = measureClick (output);
+            std::cout << "[ click    ] width " << from << "->" << to << " block " << blockSize << ": " << click << std::endl;
+            EXPECT_LE (click.transientDb, click.steadyDb + 3.0) << click;
+        }
+    }
+}
+
+TEST (Switching, WidthAutomationDoesNotZip)
+{
+    // A host automating width moves it a little on every block: over a quarter of a second from
+    // one end to the other, starting at the change. The steps must not be heard as a buzz.
+    const auto leftTone = makeSignal (2, runLength, [] (int ch, int i)
+        { return ch == 0 ? 0.25f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / rate)) : 0.0f; });
+
+    for (const auto blockSize : { 16, 512 })
+    {
+        SCOPED_TRACE ("block " + juce::String (blockSize));
+        RuvidedorAudioProcessor processor;
+        setParameter (processor, "widthKnob", -1.0f);
+        ASSERT_TRUE (prepareWithResponses (processor, rate, blockSize));
+
+        auto signal = leftTone;
+        const auto sweepLength = 12000;
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < runLength; start += blockSize)
+        {
+            if (start >= changeAt && start < changeAt + sweepLength)
+                setParameter (processor, "widthKnob", -1.0f + 2.0f * static_cast<float> (start - changeAt) / sweepLength);
+
+            juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, juce::jmin (blockSize, runLength - start));
+            processor.processBlock (block, midi);
+        }
+
+        const auto during = highBandPeakDb (signal, changeAt, changeAt + sweepLength);
+        const auto steady = juce::jmax (highBandPeakDb (signal, changeAt - 9600, changeAt - 480), highBandPeakDb (signal, changeAt + sweepLength + 4800, runLength));
+        std::cout << "[ zip      ] width automation block " << blockSize << ": " << during << " dBFS, steady " << steady << " dBFS" << std::endl;
+        EXPECT_LE (during, steady + 3.0);
     }
 }
 

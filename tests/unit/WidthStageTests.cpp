@@ -81,3 +81,35 @@ TEST (WidthStage, CrossoverSitsAtThreeHundredHertzAtEveryRate)
         EXPECT_LT (maxDifference (runWidth (input, 0.5f, rate), input), 1e-6f) << rate;
     }
 }
+
+TEST (WidthStage, AGlideEndsOnExactlyTheSettledBalance)
+{
+    // One stage moves from centre to each width in the middle of a run, the other sits at that
+    // width from the start; the crossover's history does not depend on the width, so once the
+    // glide is over the two must give the same samples bit for bit.
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 256;
+    const auto glideEnd = 4 * blockSize + static_cast<int> (CrosstalkProcessor::rampSeconds * rate);
+
+    for (const auto width : { 0.0f, 0.3f, 0.75f, 1.0f })
+    {
+        SCOPED_TRACE (width);
+        const auto input = makeNoise (2, 8192, 0.8f, 3);
+        auto moved = input;
+        auto settled = input;
+        CrosstalkProcessor moving, fixed;
+        moving.prepare (rate, 2, blockSize);
+        fixed.prepare (rate, 2, blockSize);
+
+        for (int start = 0; start < input.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> a (moved.getArrayOfWritePointers(), 2, start, blockSize);
+            juce::AudioBuffer<float> b (settled.getArrayOfWritePointers(), 2, start, blockSize);
+            moving.process (a, start < 4 * blockSize ? 0.5f : width);
+            fixed.process (b, width);
+        }
+
+        EXPECT_GT (maxDifference (moved, settled), 1e-3f) << "the glide left no trace";
+        EXPECT_TRUE (bitIdenticalFrom (moved, settled, glideEnd));
+    }
+}

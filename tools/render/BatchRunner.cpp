@@ -74,7 +74,7 @@ BatchSummary BatchRunner::run (const RenderOptions& options, const std::vector<R
     ProgressBar bar (err, progress, count);
     BatchSummary summary;
     summary.skippingRequested = options.skipExisting;
-    juce::StringArray clipNotes;
+    juce::StringArray clipNotes, nonFiniteNotes;
 
     int nextToStart = 0, nextToReport = 0, inFlight = 0, done = 0;
 
@@ -154,6 +154,9 @@ BatchSummary BatchRunner::run (const RenderOptions& options, const std::vector<R
 
                     if (result.clippedSamples > 0)
                         clipNotes.add ("clipped: " + juce::String (result.clippedSamples) + " samples in " + RenderPlan::displayPath (job.output));
+
+                    if (result.nonFiniteInputSamples > 0)
+                        nonFiniteNotes.add ("non-finite: " + juce::String (result.nonFiniteInputSamples) + " samples in " + source);
                     break;
 
                 case JobResult::Status::skipped:
@@ -186,6 +189,9 @@ BatchSummary BatchRunner::run (const RenderOptions& options, const std::vector<R
 
     for (const auto& note : clipNotes)
         out << note << " (integer output; --bits 32f keeps them)" << std::endl;
+
+    for (const auto& note : nonFiniteNotes)
+        out << note << " (NaN or infinity in the input, rendered as silence)" << std::endl;
 
     out << summary.written << " written, " << summary.skipped << " skipped, " << summary.failed << " failed; "
         << juce::String (summary.audioSeconds, 2) << " s of audio in " << juce::String (summary.wallSeconds, 2) << " s ("

@@ -362,6 +362,11 @@ void PreparedRender::fillInput (juce::AudioBuffer<float>& buffer, juce::int64 st
     if (reader != nullptr)
     {
         reader->read (&buffer, 0, available, start, true, true);
+
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < available; ++i)
+                nonFiniteInputSamples += std::isfinite (buffer.getSample (ch, i)) ? 0 : 1;
+
         return;
     }
 
@@ -463,6 +468,11 @@ JobResult PreparedRender::run()
     result.status = JobResult::Status::written;
     result.audioSeconds = static_cast<double> (outputLength) / sampleRate;
     result.clippedSamples = conditioner.getClippedSamples();
+    result.nonFiniteInputSamples = nonFiniteInputSamples;
     result.message = "wrote " + RenderPlan::displayPath (job.output);
+
+    if (nonFiniteInputSamples > 0)
+        result.message << " (" << RenderPlan::displayPath (job.input) << " held " << juce::String (nonFiniteInputSamples)
+                       << " non-finite samples, rendered as silence)";
     return result;
 }

@@ -54,6 +54,9 @@ struct JobResult
 
     /** Samples an integer output clipped. */
     juce::int64 clippedSamples = 0;
+
+    /** Input samples that were NaN or infinite (the processor takes them as silence). */
+    juce::int64 nonFiniteInputSamples = 0;
 };
 
 namespace RenderPlan
@@ -125,6 +128,7 @@ private:
     double sampleRate = 48000.0;
     int numChannels = 2;
     juce::int64 inputLength = 0;
+    juce::int64 nonFiniteInputSamples = 0;
     int bits = 24;
 
     JUCE_DECLARE_NON_COPYABLE (PreparedRender)

@@ -71,12 +71,9 @@ juce::String RenderCommandLine::usage()
            "  --rate HZ                sample rate of the demo signal (default 48000)\n"
            "  --no-latency-compensation  keep the oversampling delay in the output\n"
            "  --list-params            list the parameters with their ranges and defaults\n"
-           "  --list-presets           list the built-in factory presets and the user's presets
-"
-           "  -h, --help               show this text
-"
-           "  --version                show the program's version
-"
+           "  --list-presets           list the built-in factory presets and the user's presets\n"
+           "  -h, --help               show this text\n"
+           "  --version                show the program's version\n"
            "\n"
            "Standard input and output (-) are not supported: name files.\n"
            "Exit codes: 0 all written (or kept by --skip-existing), 1 some files failed or were\n"
