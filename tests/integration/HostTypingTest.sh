@@ -10,6 +10,7 @@
 # On the drive fader's value: "1.5" + Return sets it; "0.7" + Escape, "loud" + Return and
 # "9" + Return (out of range) leave it at 1.5. The Standalone's value is read from the state it
 # stores when closed; jalv's from its dump of the messages between editor and plug-in (-d).
+# In jalv the plug-in must also have told the host all 23 values before anything was touched.
 # Each run has its own HOME, its own JACK server (jalv) and a window manager inside the display
 # (JUCE needs one to take the keyboard focus in a window of its own). Reports a skip (77) only
 # when there is no display or a program it needs is missing.
@@ -190,6 +191,12 @@ PY
         pids+=("$pid")
         wait_for_window "$pid"
         locate_editor "$snapshot_tool"
+
+        # Before anything is touched the plug-in has told the host every parameter's value (JUCE
+        # answers no patch:Get; a host that heard nothing shows its own idea of each value).
+        announced=$( (grep -o 'patch:property <[^>]*>' "$work/jalv.log" || true) | sort -u | wc -l)
+        [ "$announced" -eq 23 ] || fail "the plug-in told the host $announced of its 23 values at load"
+        echo "the plug-in told jalv all 23 values at load"
 
         # The drive values the plug-in told the host since the typing began, one a line (the
         # editor runs inside the plug-in, which reports each change in a patch:Set).
