@@ -14,15 +14,53 @@ FocusMark::FocusMark (juce::Component& editorToWatch)
     setInterceptsMouseClicks (false, false);
     setWantsKeyboardFocus (false);
     juce::Desktop::getInstance().addFocusChangeListener (this);
-    editor.addKeyListener (&keyWatch);
     editor.addMouseListener (this, true);
+    parentHierarchyChanged();
 }
 
 FocusMark::~FocusMark()
 {
+    if (listenedTo != nullptr)
+        listenedTo->removeKeyListener (&keyWatch);
+
     editor.removeMouseListener (this);
-    editor.removeKeyListener (&keyWatch);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void FocusMark::parentHierarchyChanged()
+{
+    auto* topLevel = editor.getTopLevelComponent();
+
+    if (topLevel == listenedTo.getComponent())
+        return;
+
+    if (listenedTo != nullptr)
+        listenedTo->removeKeyListener (&keyWatch);
+
+    listenedTo = topLevel;
+    topLevel->addKeyListener (&keyWatch);
+}
+
+bool FocusMark::bringFocusIn (bool backwards)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused != nullptr && editor.isParentOf (focused))
+        return false;
+
+    auto traverser = editor.createKeyboardFocusTraverser();
+
+    if (traverser == nullptr)
+        return false;
+
+    const auto controls = traverser->getAllComponents (&editor);
+
+    if (controls.empty())
+        return false;
+
+    keyboardInUse = true;
+    (backwards ? controls.back() : controls.front())->grabKeyboardFocus();
+    return true;
 }
 
 juce::Component* FocusMark::getMarkedControl() const
@@ -62,6 +100,11 @@ void FocusMark::mouseDown (const juce::MouseEvent&)
 
 void FocusMark::globalFocusChanged (juce::Component*)
 {
+    // Tab held down while the focus arrives: it came from the keyboard, perhaps from outside the
+    // editor (a host's or the Standalone's own controls), where no key of the editor's was heard.
+    if (juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::tabKey))
+        keyboardInUse = true;
+
     follow();
 }
 
@@ -74,9 +117,15 @@ void FocusMark::keyboardUsed()
     }
 }
 
-bool FocusMark::KeyWatch::keyPressed (const juce::KeyPress&, juce::Component*)
+bool FocusMark::KeyWatch::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    // The key goes on to whoever handles it (Tab to the focus traversal).
     mark.keyboardUsed();
+
+    const auto modifiers = key.getModifiers();
+
+    if (key.getKeyCode() == juce::KeyPress::tabKey && ! modifiers.isCtrlDown() && ! modifiers.isAltDown() && ! modifiers.isCommandDown())
+        return mark.bringFocusIn (modifiers.isShiftDown());
+
+    // Every other key, and Tab from a control of the editor, goes on (Tab to the focus traversal).
     return false;
 }
