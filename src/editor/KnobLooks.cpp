@@ -1,11 +1,9 @@
 #include "editor/KnobLooks.h"
 
-#include "editor/EmbeddedArtwork.h"
-
 #include <EditorAssets.h>
 
 CustomLookAndFeelA::CustomLookAndFeelA()
-    : CustomLookAndFeelA (EmbeddedArtwork::picture (EditorAssets::bitrateFaderStrip, EditorAssets::bitrateFaderStripSize))
+    : FilmStripLookAndFeel (EditorAssets::bitrateFaderStrip, EditorAssets::bitrateFaderStripSize, frameWidth, frameHeight)
 {
 }
 
@@ -15,7 +13,7 @@ CustomLookAndFeelA::CustomLookAndFeelA (juce::Image strip)
 }
 
 CustomLookAndFeelB::CustomLookAndFeelB()
-    : CustomLookAndFeelB (EmbeddedArtwork::picture (EditorAssets::sampleRatioFaderStrip, EditorAssets::sampleRatioFaderStripSize))
+    : FilmStripLookAndFeel (EditorAssets::sampleRatioFaderStrip, EditorAssets::sampleRatioFaderStripSize, frameWidth, frameHeight)
 {
 }
 
@@ -25,7 +23,7 @@ CustomLookAndFeelB::CustomLookAndFeelB (juce::Image strip)
 }
 
 CustomLookAndFeelC::CustomLookAndFeelC()
-    : CustomLookAndFeelC (EmbeddedArtwork::picture (EditorAssets::shiftFaderStrip, EditorAssets::shiftFaderStripSize))
+    : FilmStripLookAndFeel (EditorAssets::shiftFaderStrip, EditorAssets::shiftFaderStripSize, frameWidth, frameHeight)
 {
 }
 
@@ -35,7 +33,7 @@ CustomLookAndFeelC::CustomLookAndFeelC (juce::Image strip)
 }
 
 CustomLookAndFeelD::CustomLookAndFeelD()
-    : CustomLookAndFeelD (EmbeddedArtwork::picture (EditorAssets::driveFaderStrip, EditorAssets::driveFaderStripSize))
+    : FilmStripLookAndFeel (EditorAssets::driveFaderStrip, EditorAssets::driveFaderStripSize, frameWidth, frameHeight)
 {
 }
 
@@ -45,7 +43,7 @@ CustomLookAndFeelD::CustomLookAndFeelD (juce::Image strip)
 }
 
 CustomLookAndFeelE::CustomLookAndFeelE()
-    : CustomLookAndFeelE (EmbeddedArtwork::picture (EditorAssets::widthFaderStrip, EditorAssets::widthFaderStripSize))
+    : FilmStripLookAndFeel (EditorAssets::widthFaderStrip, EditorAssets::widthFaderStripSize, frameWidth, frameHeight)
 {
 }
 
@@ -55,7 +53,7 @@ CustomLookAndFeelE::CustomLookAndFeelE (juce::Image strip)
 }
 
 CustomLookAndFeel2A::CustomLookAndFeel2A()
-    : CustomLookAndFeel2A (EmbeddedArtwork::picture (EditorAssets::lowPassCutoffKnobStrip, EditorAssets::lowPassCutoffKnobStripSize))
+    : FilmStripLookAndFeel (EditorAssets::lowPassCutoffKnobStrip, EditorAssets::lowPassCutoffKnobStripSize, frameWidth, frameHeight, 3000.0)
 {
 }
 
@@ -65,7 +63,7 @@ CustomLookAndFeel2A::CustomLookAndFeel2A (juce::Image strip)
 }
 
 CustomLookAndFeel2B::CustomLookAndFeel2B()
-    : CustomLookAndFeel2B (EmbeddedArtwork::picture (EditorAssets::lowPassResonanceKnobStrip, EditorAssets::lowPassResonanceKnobStripSize))
+    : FilmStripLookAndFeel (EditorAssets::lowPassResonanceKnobStrip, EditorAssets::lowPassResonanceKnobStripSize, frameWidth, frameHeight)
 {
 }
 
@@ -75,7 +73,7 @@ CustomLookAndFeel2B::CustomLookAndFeel2B (juce::Image strip)
 }
 
 CustomLookAndFeel2C::CustomLookAndFeel2C()
-    : CustomLookAndFeel2C (EmbeddedArtwork::picture (EditorAssets::highPassCutoffKnobStrip, EditorAssets::highPassCutoffKnobStripSize))
+    : FilmStripLookAndFeel (EditorAssets::highPassCutoffKnobStrip, EditorAssets::highPassCutoffKnobStripSize, frameWidth, frameHeight, 500.0)
 {
 }
 
@@ -85,7 +83,7 @@ CustomLookAndFeel2C::CustomLookAndFeel2C (juce::Image strip)
 }
 
 CustomLookAndFeel2D::CustomLookAndFeel2D()
-    : CustomLookAndFeel2D (EmbeddedArtwork::picture (EditorAssets::highPassResonanceKnobStrip, EditorAssets::highPassResonanceKnobStripSize))
+    : FilmStripLookAndFeel (EditorAssets::highPassResonanceKnobStrip, EditorAssets::highPassResonanceKnobStripSize, frameWidth, frameHeight)
 {
 }
 
@@ -95,7 +93,7 @@ CustomLookAndFeel2D::CustomLookAndFeel2D (juce::Image strip)
 }
 
 CustomLookAndFeel2E::CustomLookAndFeel2E()
-    : CustomLookAndFeel2E (EmbeddedArtwork::picture (EditorAssets::inputGainKnobStrip, EditorAssets::inputGainKnobStripSize))
+    : FilmStripLookAndFeel (EditorAssets::inputGainKnobStrip, EditorAssets::inputGainKnobStripSize, frameWidth, frameHeight, 0.0)
 {
 }
 
@@ -105,7 +103,7 @@ CustomLookAndFeel2E::CustomLookAndFeel2E (juce::Image strip)
 }
 
 CustomLookAndFeel2F::CustomLookAndFeel2F()
-    : CustomLookAndFeel2F (EmbeddedArtwork::picture (EditorAssets::outputGainKnobStrip, EditorAssets::outputGainKnobStripSize))
+    : FilmStripLookAndFeel (EditorAssets::outputGainKnobStrip, EditorAssets::outputGainKnobStripSize, frameWidth, frameHeight, 0.0)
 {
 }
 
@@ -115,7 +113,7 @@ CustomLookAndFeel2F::CustomLookAndFeel2F (juce::Image strip)
 }
 
 CustomLookAndFeel2G::CustomLookAndFeel2G()
-    : CustomLookAndFeel2G (EmbeddedArtwork::picture (EditorAssets::mixKnobStrip, EditorAssets::mixKnobStripSize))
+    : FilmStripLookAndFeel (EditorAssets::mixKnobStrip, EditorAssets::mixKnobStripSize, frameWidth, frameHeight)
 {
 }
 
