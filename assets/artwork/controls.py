@@ -268,6 +268,8 @@ def machine_power_switch_picture():
 
 
 def _disk_state(active):
+    """The drive at work holds its disk with the BUSY light lit; stopped, its slot is empty."""
+    disk_inside = active
     w, h = 618, 173
     xs, ys = grid(w, h)
     d_body = sdf_round_rect(xs, ys, w / 2, h / 2, w / 2 - 6, h / 2 - 6, 9)
@@ -282,11 +284,11 @@ def _disk_state(active):
     slot = sdf_round_rect(xs, ys, 300, 80, 175, 11, 4)
     slot_bezel = sdf_round_rect(xs, ys, 300, 80, 186, 20, 8)
     height -= np.clip(slot_bezel, 0, 2.5) * 0.8
-    disk_level = -1.0 if active else 1.5
+    disk_level = 1.5 if disk_inside else -1.0
     height = np.where(slot > 0, height + disk_level - 2.0, height)
     led = sdf_round_rect(xs, ys, 520, 118, 11, 5, 2)
     eject = sdf_round_rect(xs, ys, 548, 80, 24, 10, 4)
-    eject_height = 3.5 if active else 6.0
+    eject_height = 6.0 if disk_inside else 3.5
     height += np.where(eject > 0, bevel(eject, 2.0) * 0.6 + eject_height * coverage(eject), 0)
     screws = []
     for sx in (26.0, 592.0):
@@ -300,7 +302,7 @@ def _disk_state(active):
     for screw in screws:
         rgb = rgb * (1 - screw[..., None]) + shade((0.36, 0.36, 0.37), diffuse_term, spec * 2) * screw[..., None]
     slot_mask = coverage(slot)[..., None]
-    if active:
+    if not disk_inside:
         # The empty slot: its dust flap hangs from the top edge, catching a line of light.
         depth = np.clip((ys - 69) / 22, 0, 1)
         inside = np.empty(xs.shape + (3,), np.float32)
@@ -338,7 +340,8 @@ def _disk_state(active):
 
 
 def disk_drive_picture():
-    """Top: activity light lit, slot empty; bottom: a disk in the slot, light dark."""
+    """Top (shown while the switch is on): a disk in the slot and the activity light lit;
+    bottom: the slot empty and the light dark."""
     return stack([_disk_state(True), _disk_state(False)])
 
 

@@ -94,12 +94,17 @@ class PictureTests(unittest.TestCase):
                 self.assertGreater(lit, 30)
                 self.assertLess(dark, lit / 10)
 
-    def test_disk_drive_shows_the_disk_only_in_the_bottom_frame(self):
+    def test_disk_drive_holds_its_disk_in_the_lit_frame(self):
+        """The on state (top, as for every switch) is a working drive: disk inside, light lit.
+        Off is the empty slot with the light dark."""
         frames = frames_of("diskDrivePicture")
-        # The slot's middle: empty (black) on top, the disk's paler edge and label below.
+        # The slot's middle: the disk's paler edge and label, or the black of an empty slot.
         slot = frames[:, 70:90, 150:450, :3].mean(axis=(1, 2, 3))
-        self.assertLess(slot[0], 0.05)
-        self.assertGreater(slot[1], slot[0] + 0.03)
+        self.assertLess(slot[1], 0.05)
+        self.assertGreater(slot[0], slot[1] + 0.03)
+        lit = [lit_pixels(frame, "warm") for frame in frames]
+        self.assertGreater(lit[0], 30)
+        self.assertLess(lit[1], lit[0] / 10)
 
     def test_meter_strips(self):
         for name, columns in (("meterBarStripLeft", layout.METER_LEFT_COLUMNS), ("meterBarStripRight", layout.METER_RIGHT_COLUMNS)):

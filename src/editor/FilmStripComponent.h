@@ -14,8 +14,9 @@
     (n - 1) / n upward, overs above 1.0 included, shows the last frame. The frame is stretched
     over the whole component at the opacity given to the constructor.
 
-    Owners construct it, assign `image` and `numFrames`, start its timer (33 ms for about 30
-    repaints a second), then give it bounds and show it.
+    Owners construct it, assign `image` and `numFrames`, start its timer (33 ms: the level is
+    looked at about 30 times a second), then give it bounds and show it. The component repaints
+    only when the level has moved to another frame than the one on screen.
 */
 class FilmStripComponent : public juce::Component
     , public juce::Timer
@@ -29,8 +30,12 @@ public:
     /** Draws the frame for the current level; nothing without a picture. Message thread. */
     void paint (juce::Graphics& g) override;
 
-    /** Repaints the whole component, changed level or not. Message thread. */
+    /** Repaints the whole component if the level now falls on another frame than the one last
+        painted. Message thread. */
     void timerCallback() override;
+
+    /** The frame the current level falls on (0 when there are no frames). */
+    int currentFrame() const;
 
     /** The film strip, frames stacked vertically with frame 0 (nothing lit) at the top. */
     juce::Image image;
@@ -42,6 +47,7 @@ public:
 private:
     std::atomic<float>& value;
     const float opacity;
+    int shownFrame = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilmStripComponent)
 };

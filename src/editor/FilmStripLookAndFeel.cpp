@@ -4,11 +4,51 @@
 #include <cmath>
 
 FilmStripLookAndFeel::FilmStripLookAndFeel (juce::Image strip, int frameWidthToUse, int frameHeightToUse, std::optional<double> skewCentreToUse)
-    : stripImage (std::move (strip))
+    : heldStrip (std::move (strip))
     , stripFrameWidth (frameWidthToUse)
     , stripFrameHeight (frameHeightToUse)
     , skewCentre (skewCentreToUse)
 {
+}
+
+FilmStripLookAndFeel::FilmStripLookAndFeel (const char* data, int size, int frameWidthToUse, int frameHeightToUse, std::optional<double> skewCentreToUse)
+    : stripData (data)
+    , stripDataSize (size)
+    , stripFrameWidth (frameWidthToUse)
+    , stripFrameHeight (frameHeightToUse)
+    , skewCentre (skewCentreToUse)
+{
+}
+
+juce::Image FilmStripLookAndFeel::decodeStrip() const
+{
+    if (stripData == nullptr)
+        return heldStrip;
+
+    return juce::ImageFileFormat::loadFrom (stripData, static_cast<size_t> (stripDataSize));
+}
+
+void FilmStripLookAndFeel::scaleStrip (juce::Point<int> pixelSize)
+{
+    constexpr int frames = lastFrame + 1;
+
+    // A picture of the wrong height would cut its frames at the wrong rows: draw nothing.
+    const auto fits = [&] (const juce::Image& strip)
+    { return strip.isValid() && strip.getHeight() == frames * stripFrameHeight; };
+
+    if (stripData == nullptr)
+    {
+        scaledStrip = fits (heldStrip) ? ScaledPictureCache::trimmed (ScaledPictureCache::scaleFrames (heldStrip, frames, pixelSize), frames) : ScaledPictureCache::Scaled();
+        return;
+    }
+
+    scaledStrip = ScaledPictureCache::get (
+        stripData, [this, &fits]
+        {
+            auto strip = decodeStrip();
+            return fits (strip) ? strip : juce::Image(); },
+        frames,
+        pixelSize);
 }
 
 FilmStripLookAndFeel::~FilmStripLookAndFeel() = default;
@@ -46,10 +86,38 @@ void FilmStripLookAndFeel::drawRotarySlider (juce::Graphics& g,
     float,
     juce::Slider& slider)
 {
-    if (! stripImage.isValid())
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const juce::Point<int> wanted (juce::roundToInt (static_cast<float> (stripFrameWidth) * pixelScale),
+        juce::roundToInt (static_cast<float> (stripFrameHeight) * pixelScale));
+
+    if (wanted.x <= 0 || wanted.y <= 0)
         return;
 
-    const auto frame = frameFor (slider);
+    // Scaled on the spot the first time; after a change of scale the strip at hand is stretched
+    // until the change settles.
+    if (! scaledStrip.isValid())
+        scaleStrip (wanted);
 
-    g.drawImage (stripImage, x, y, stripFrameWidth, stripFrameHeight, 0, frame * stripFrameHeight, stripFrameWidth, stripFrameHeight);
+    if (! scaledStrip.isValid())
+        return;
+
+    const auto scaledFrame = scaledStrip.frameSize;
+
+    if (scaledFrame != wanted && (wanted != wantedFrameSize || ! rescale.isPending()))
+    {
+        wantedFrameSize = wanted;
+        lastSlider = &slider;
+        rescale.request();
+    }
+
+    // Only the strip's used columns are kept; the frame's left part lies before them.
+    const auto& kept = scaledStrip.picture;
+    const auto frame = kept.getClippedImage ({ 0, frameFor (slider) * scaledFrame.y, kept.getWidth(), scaledFrame.y });
+    const auto scaleX = static_cast<float> (stripFrameWidth) / static_cast<float> (scaledFrame.x);
+    const auto scaleY = static_cast<float> (stripFrameHeight) / static_cast<float> (scaledFrame.y);
+
+    g.setImageResamplingQuality (scaledFrame == wanted ? juce::Graphics::lowResamplingQuality : juce::Graphics::mediumResamplingQuality);
+    g.drawImageTransformed (frame,
+        juce::AffineTransform::scale (scaleX, scaleY)
+            .translated (static_cast<float> (x) + static_cast<float> (scaledStrip.left) * scaleX, static_cast<float> (y)));
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/ScaledPictureCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
@@ -17,9 +19,15 @@
             which puts the centre value on the middle of the strip
         frame = ceiling (q x 128)
 
-    so only the minimum shows frame 0 and any value above it shows at least frame 1. The frame is
-    copied unscaled to the slider's top-left corner; scaling the whole editor happens outside the
-    look. With an empty strip nothing is drawn.
+    so only the minimum shows frame 0 and any value above it shows at least frame 1. The frame
+    covers frameWidth x frameHeight base pixels at the slider's top-left corner.
+
+    The strip is drawn from a copy scaled to the frame's size in screen pixels (the editor's scale
+    times the display's), so a paint copies one frame without resampling it. A look on a
+    compiled-in picture decodes it only to make that copy, which all editors of the process share
+    (ScaledPictureCache); the full-size strip is not kept. When the scale changes, the copy at
+    hand is stretched until the change has settled, then the strip is scaled afresh. With an
+    empty strip nothing is drawn.
 
     The twelve looks of the editor's controls (KnobLooks.h) are this class bound to their pictures.
 */
@@ -32,6 +40,9 @@ public:
     /** Builds a look on `strip` (which may be empty) with the given frame size in pixels. A
         `skewCentre` in the slider's units makes the look skewed around that value. */
     FilmStripLookAndFeel (juce::Image strip, int frameWidth, int frameHeight, std::optional<double> skewCentre = std::nullopt);
+
+    /** Builds a look on the compiled-in PNG `data` of `size` bytes, decoded when first drawn. */
+    FilmStripLookAndFeel (const char* data, int size, int frameWidth, int frameHeight, std::optional<double> skewCentre = std::nullopt);
 
     ~FilmStripLookAndFeel() override;
 
@@ -47,17 +58,36 @@ public:
         float rotaryEndAngle,
         juce::Slider& slider) override;
 
-    /** The strip this look draws from (empty if its picture did not decode). */
-    const juce::Image& getStripImage() const noexcept
+    /** The strip at full size, decoded afresh (empty if its picture does not decode). */
+    juce::Image decodeStrip() const;
+
+    /** The strip as last scaled for drawing (invalid before the first paint). */
+    const ScaledPictureCache::Scaled& getScaledStrip() const noexcept
     {
-        return stripImage;
+        return scaledStrip;
     }
 
 private:
     /** The frame (0 to lastFrame) for the slider's current value. */
     int frameFor (const juce::Slider& slider) const;
 
-    juce::Image stripImage;
+    /** Makes scaledStrip the strip with frames of `pixelSize`. */
+    void scaleStrip (juce::Point<int> pixelSize);
+
+    const juce::Image heldStrip;
+    const char* const stripData = nullptr;
+    const int stripDataSize = 0;
+    ScaledPictureCache::Scaled scaledStrip;
+    juce::Point<int> wantedFrameSize;
+    juce::Component::SafePointer<juce::Component> lastSlider;
+    SettledCall rescale { [this]
+        {
+            scaleStrip (wantedFrameSize);
+
+            if (lastSlider != nullptr)
+                lastSlider->repaint();
+        } };
+
     const int stripFrameWidth;
     const int stripFrameHeight;
     const std::optional<double> skewCentre;

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/KnobLooks.h"
 
-#include "editor/EmbeddedArtwork.h"
-
 #include <EditorAssets.h>
 
 CustomLookAndFeelA::CustomLookAndFeelA()
-    : CustomLookAndFeelA (EmbeddedArtwork::picture (EditorAssets::bitrateFaderStrip, EditorAssets::bitrateFaderStripSize))
+    : FilmStripLookAndFeel (EditorAssets::bitrateFaderStrip, EditorAssets::bitrateFaderStripSize, frameWidth, frameHeight)
 {
 }
 
@@ -16,7 +14,7 @@ CustomLookAndFeelA::CustomLookAndFeelA (juce::Image strip)
 }
 
 CustomLookAndFeelB::CustomLookAndFeelB()
-    : CustomLookAndFeelB (EmbeddedArtwork::picture (EditorAssets::sampleRatioFaderStrip, EditorAssets::sampleRatioFaderStripSize))
+    : FilmStripLookAndFeel (EditorAssets::sampleRatioFaderStrip, EditorAssets::sampleRatioFaderStripSize, frameWidth, frameHeight)
 {
 }
 
@@ -26,7 +24,7 @@ CustomLookAndFeelB::CustomLookAndFeelB (juce::Image strip)
 }
 
 CustomLookAndFeelC::CustomLookAndFeelC()
-    : CustomLookAndFeelC (EmbeddedArtwork::picture (EditorAssets::shiftFaderStrip, EditorAssets::shiftFaderStripSize))
+    : FilmStripLookAndFeel (EditorAssets::shiftFaderStrip, EditorAssets::shiftFaderStripSize, frameWidth, frameHeight)
 {
 }
 
@@ -36,7 +34,7 @@ CustomLookAndFeelC::CustomLookAndFeelC (juce::Image strip)
 }
 
 CustomLookAndFeelD::CustomLookAndFeelD()
-    : CustomLookAndFeelD (EmbeddedArtwork::picture (EditorAssets::driveFaderStrip, EditorAssets::driveFaderStripSize))
+    : FilmStripLookAndFeel (EditorAssets::driveFaderStrip, EditorAssets::driveFaderStripSize, frameWidth, frameHeight)
 {
 }
 
@@ -46,7 +44,7 @@ CustomLookAndFeelD::CustomLookAndFeelD (juce::Image strip)
 }
 
 CustomLookAndFeelE::CustomLookAndFeelE()
-    : CustomLookAndFeelE (EmbeddedArtwork::picture (EditorAssets::widthFaderStrip, EditorAssets::widthFaderStripSize))
+    : FilmStripLookAndFeel (EditorAssets::widthFaderStrip, EditorAssets::widthFaderStripSize, frameWidth, frameHeight)
 {
 }
 
@@ -56,7 +54,7 @@ CustomLookAndFeelE::CustomLookAndFeelE (juce::Image strip)
 }
 
 CustomLookAndFeel2A::CustomLookAndFeel2A()
-    : CustomLookAndFeel2A (EmbeddedArtwork::picture (EditorAssets::lowPassCutoffKnobStrip, EditorAssets::lowPassCutoffKnobStripSize))
+    : FilmStripLookAndFeel (EditorAssets::lowPassCutoffKnobStrip, EditorAssets::lowPassCutoffKnobStripSize, frameWidth, frameHeight, 3000.0)
 {
 }
 
@@ -66,7 +64,7 @@ CustomLookAndFeel2A::CustomLookAndFeel2A (juce::Image strip)
 }
 
 CustomLookAndFeel2B::CustomLookAndFeel2B()
-    : CustomLookAndFeel2B (EmbeddedArtwork::picture (EditorAssets::lowPassResonanceKnobStrip, EditorAssets::lowPassResonanceKnobStripSize))
+    : FilmStripLookAndFeel (EditorAssets::lowPassResonanceKnobStrip, EditorAssets::lowPassResonanceKnobStripSize, frameWidth, frameHeight)
 {
 }
 
@@ -76,7 +74,7 @@ CustomLookAndFeel2B::CustomLookAndFeel2B (juce::Image strip)
 }
 
 CustomLookAndFeel2C::CustomLookAndFeel2C()
-    : CustomLookAndFeel2C (EmbeddedArtwork::picture (EditorAssets::highPassCutoffKnobStrip, EditorAssets::highPassCutoffKnobStripSize))
+    : FilmStripLookAndFeel (EditorAssets::highPassCutoffKnobStrip, EditorAssets::highPassCutoffKnobStripSize, frameWidth, frameHeight, 500.0)
 {
 }
 
@@ -86,7 +84,7 @@ CustomLookAndFeel2C::CustomLookAndFeel2C (juce::Image strip)
 }
 
 CustomLookAndFeel2D::CustomLookAndFeel2D()
-    : CustomLookAndFeel2D (EmbeddedArtwork::picture (EditorAssets::highPassResonanceKnobStrip, EditorAssets::highPassResonanceKnobStripSize))
+    : FilmStripLookAndFeel (EditorAssets::highPassResonanceKnobStrip, EditorAssets::highPassResonanceKnobStripSize, frameWidth, frameHeight)
 {
 }
 
@@ -96,7 +94,7 @@ CustomLookAndFeel2D::CustomLookAndFeel2D (juce::Image strip)
 }
 
 CustomLookAndFeel2E::CustomLookAndFeel2E()
-    : CustomLookAndFeel2E (EmbeddedArtwork::picture (EditorAssets::inputGainKnobStrip, EditorAssets::inputGainKnobStripSize))
+    : FilmStripLookAndFeel (EditorAssets::inputGainKnobStrip, EditorAssets::inputGainKnobStripSize, frameWidth, frameHeight, 0.0)
 {
 }
 
@@ -106,7 +104,7 @@ CustomLookAndFeel2E::CustomLookAndFeel2E (juce::Image strip)
 }
 
 CustomLookAndFeel2F::CustomLookAndFeel2F()
-    : CustomLookAndFeel2F (EmbeddedArtwork::picture (EditorAssets::outputGainKnobStrip, EditorAssets::outputGainKnobStripSize))
+    : FilmStripLookAndFeel (EditorAssets::outputGainKnobStrip, EditorAssets::outputGainKnobStripSize, frameWidth, frameHeight, 0.0)
 {
 }
 
@@ -116,7 +114,7 @@ CustomLookAndFeel2F::CustomLookAndFeel2F (juce::Image strip)
 }
 
 CustomLookAndFeel2G::CustomLookAndFeel2G()
-    : CustomLookAndFeel2G (EmbeddedArtwork::picture (EditorAssets::mixKnobStrip, EditorAssets::mixKnobStripSize))
+    : FilmStripLookAndFeel (EditorAssets::mixKnobStrip, EditorAssets::mixKnobStripSize, frameWidth, frameHeight)
 {
 }
 

@@ -10,8 +10,8 @@
     left half of its frames and that of channel B one in the right half, so the two bars stand
     side by side; channel B's strip lies on top.
 
-    Each strip repaints itself every 33 ms from its level; the meter itself only holds and places
-    them. The levels belong to the processor and must outlive the meter.
+    Each strip looks at its level every 33 ms and repaints when the lit frame changes; the meter
+    itself only holds and places them. The levels belong to the processor and must outlive the meter.
 */
 class MeterComponent : public juce::Component
 {

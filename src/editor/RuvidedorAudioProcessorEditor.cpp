@@ -4,6 +4,7 @@
 #include "editor/EmbeddedArtwork.h"
 #include "editor/FadeinPopupSlider.h"
 #include "editor/ImageToggleButton.h"
+#include "editor/PanelPlacement.h"
 #include "editor/SteppedSlider.h"
 
 #include <EditorAssets.h>
@@ -15,7 +16,6 @@ RuvidedorAudioProcessorEditor::RuvidedorAudioProcessorEditor (RuvidedorAudioProc
 
 RuvidedorAudioProcessorEditor::RuvidedorAudioProcessorEditor (RuvidedorAudioProcessor& processorToUse, const juce::File& settingsFile)
     : juce::AudioProcessorEditor (processorToUse)
-    , background (EmbeddedArtwork::picture (EditorAssets::backgroundPanel, EditorAssets::backgroundPanelSize))
     , processor (processorToUse)
     , presetBox (*processorToUse.presetManager)
     , meter (processorToUse.leftLevel, processorToUse.rightLevel)
@@ -77,9 +77,19 @@ RuvidedorAudioProcessorEditor::RuvidedorAudioProcessorEditor (RuvidedorAudioProc
     limits.setFixedAspectRatio (static_cast<double> (ControlTable::baseWidth) / ControlTable::baseHeight);
     limits.setSizeLimits (ControlTable::minimumWidth, ControlTable::minimumHeight, ControlTable::baseWidth, ControlTable::baseHeight);
     setResizable (true, true);
+    setOpaque (true);
 
-    const auto size = ControlTable::sizeForRatio (settings.getSizeRatio());
+    // The remembered size, made smaller if the screen has no room for it; the reduction is the
+    // screen's doing, not the user's choice, so it is not recorded.
+    const auto remembered = ControlTable::sizeForRatio (settings.getSizeRatio());
+    const auto size = PanelPlacement::openingSize (settings.getSizeRatio(), PanelPlacement::currentUsableArea());
     setSize (size.getWidth(), size.getHeight());
+    recordingSizes = true;
+
+    // A size opened as remembered is recorded as it stands (a ratio outside the limits thereby
+    // comes back inside them).
+    if (size == remembered)
+        settings.setSizeRatio (static_cast<double> (getWidth()) / ControlTable::baseWidth);
 }
 
 RuvidedorAudioProcessorEditor::~RuvidedorAudioProcessorEditor()
@@ -192,20 +202,75 @@ juce::Component* RuvidedorAudioProcessorEditor::findControl (const juce::String&
 }
 
 //==============================================================================
+void RuvidedorAudioProcessorEditor::fetchBackground (juce::Point<int> pixelSize)
+{
+    background = ScaledPictureCache::get (
+        EditorAssets::backgroundPanel, []
+        { return juce::ImageFileFormat::loadFrom (EditorAssets::backgroundPanel, static_cast<size_t> (EditorAssets::backgroundPanelSize)); },
+        1,
+        pixelSize)
+                     .picture;
+
+    if (! background.isValid())
+        return;
+
+    // The border continues the panel: its average colour, from a sparse grid of its pixels.
+    const juce::Image::BitmapData pixels (background, juce::Image::BitmapData::readOnly);
+    const auto step = juce::jmax (1, juce::jmin (pixels.width, pixels.height) / 64);
+    double red = 0.0, green = 0.0, blue = 0.0, count = 0.0;
+
+    for (int y = 0; y < pixels.height; y += step)
+        for (int x = 0; x < pixels.width; x += step)
+        {
+            const auto colour = pixels.getPixelColour (x, y);
+            red += colour.getRed();
+            green += colour.getGreen();
+            blue += colour.getBlue();
+            count += 1.0;
+        }
+
+    borderColour = juce::Colour (static_cast<juce::uint8> (red / count), static_cast<juce::uint8> (green / count), static_cast<juce::uint8> (blue / count));
+}
+
 void RuvidedorAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0x00000000));
-    g.setColour (juce::Colours::black);
-    g.drawImage (background, 0, 0, getWidth(), getHeight(), 0, 0, ControlTable::baseWidth, ControlTable::baseHeight);
+    const auto panel = PanelPlacement::place (getWidth(), getHeight()).panelArea();
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const juce::Point<int> wanted (juce::roundToInt (panel.getWidth() * pixelScale), juce::roundToInt (panel.getHeight() * pixelScale));
+
+    if (wanted.x <= 0 || wanted.y <= 0)
+        return;
+
+    // Scaled on the spot only the first time; after a resize the picture at hand is stretched
+    // until the resize settles.
+    if (! background.isValid())
+        fetchBackground (wanted);
+    else if (background.getBounds().getBottomRight() != wanted && (wanted != wantedBackgroundSize || ! backgroundRebuild.isPending()))
+    {
+        wantedBackgroundSize = wanted;
+        backgroundRebuild.request();
+    }
+
+    g.fillAll (borderColour);
+
+    if (! background.isValid())
+        return;
+
+    const auto exact = background.getBounds().getBottomRight() == wanted;
+    g.setImageResamplingQuality (exact ? juce::Graphics::lowResamplingQuality : juce::Graphics::mediumResamplingQuality);
+    g.drawImageTransformed (background,
+        juce::AffineTransform::scale (panel.getWidth() / static_cast<float> (background.getWidth()), panel.getHeight() / static_cast<float> (background.getHeight()))
+            .translated (panel.getPosition()));
 }
 
 void RuvidedorAudioProcessorEditor::resized()
 {
-    // Only the width counts: a host that ignores the aspect ratio does not change the scale.
-    const auto ratio = static_cast<double> (getWidth()) / ControlTable::baseWidth;
-    settings.setSizeRatio (ratio);
+    // Only a size on the panel's shape is the user's; a host that imposes another one gets the
+    // panel letterboxed, and the remembered size stays as it was.
+    if (recordingSizes && PanelPlacement::hasPanelAspect (getWidth(), getHeight()))
+        settings.setSizeRatio (static_cast<double> (getWidth()) / ControlTable::baseWidth);
 
-    const auto transform = juce::AffineTransform::scale (static_cast<float> (ratio));
+    const auto transform = PanelPlacement::place (getWidth(), getHeight()).transform();
 
     for (const auto& control : placed)
     {

@@ -8,6 +8,7 @@
 #include "editor/MeterComponent.h"
 #include "editor/PresetBox.h"
 #include "editor/PresetLookAndFeel.h"
+#include "editor/ScaledPictureCache.h"
 #include "editor/SliderAttachedLabel.h"
 #include "processor/PluginProcessor.h"
 
@@ -19,9 +20,16 @@
     rectangle, bound to its parameter, plus the level meter and the preset row.
 
     The window scales uniformly: every control keeps its base bounds and gets a transform that
-    scales by width / 1914, so controls draw and take mouse drags in base pixels. The size ratio
-    is kept between 478 x 380 and 1914 x 1522 at the panel's aspect ratio and remembered in the
-    editor's settings file for the next opening.
+    scales the panel to the largest size that fits the window, centred (PanelPlacement), so
+    controls draw and take mouse drags in base pixels. A window off the panel's shape, which only
+    a host imposes, shows a plain border in the panel's colour around the whole panel. The user's
+    resizes stay between 478 x 380 and 1914 x 1522 at the panel's aspect ratio and are remembered
+    in the editor's settings file; the next opening brings the size back, reduced to fit the
+    screen it opens on.
+
+    The background is scaled once to the window's pixel size (shared with other open editors) and
+    copied as it is at every paint; after a resize it is stretched until the resize has settled
+    and then scaled afresh.
 
     Tab moves the keyboard focus from control to control (FocusMark shows where it is); the
     knobs and faders take arrow and page keys (SteppedSlider) and the switches Return. A click
@@ -41,10 +49,11 @@ public:
 
     ~RuvidedorAudioProcessorEditor() override;
 
-    /** Draws the background panel stretched over the window; the controls draw themselves. */
+    /** Draws the border and the background panel; the controls draw themselves. */
     void paint (juce::Graphics& g) override;
 
-    /** Scales every control to the new width and records the ratio. */
+    /** Places every control on the panel's new scale, and records the size when it is one the
+        user can choose (on the panel's aspect ratio, not while opening). */
     void resized() override;
 
     /** The control named `name` in ControlTable (or a fader's value label), or null. */
@@ -68,8 +77,20 @@ private:
     void addSlider (const ControlTable::Control& row);
     void addButton (const ControlTable::Control& row);
     juce::String titleFor (const ControlTable::Control& row) const;
+    void fetchBackground (juce::Point<int> pixelSize);
 
+    /** The background panel scaled to the window's pixel size, and the colour of the border
+        around it (the panel's average colour). */
     juce::Image background;
+    juce::Colour borderColour { 0xff2a2a2b };
+    juce::Point<int> wantedBackgroundSize;
+    SettledCall backgroundRebuild { [this]
+        {
+            fetchBackground (wantedBackgroundSize);
+            repaint();
+        } };
+    bool recordingSizes = false;
+
     RuvidedorAudioProcessor& processor;
     PresetBox presetBox;
 

@@ -57,14 +57,15 @@ TEST_P (HostEditorTest, OpensAndClosesWhileAudioIsProcessed)
         pumpMessages (500);
 
         EXPECT_TRUE (editor->isOnDesktop());
-        const juce::Rectangle<int> expected (0, 0, round == 0 ? 957 : 1435, round == 0 ? 761 : 1141);
+        const juce::Rectangle<int> expected (0, 0, round == 0 ? 957 : 1289, round == 0 ? 761 : 1025);
         EXPECT_EQ (editor->getLocalBounds(), expected) << "the plug-in's own editor opens at its remembered size";
 
-        // Three quarters of the base size, as a host's window frame would ask.
-        editor->setSize (1435, 1141);
+        // A size on the panel's shape, as a host's window frame would ask, that fits a
+        // 1920 x 1200 screen with room for the window's frame.
+        editor->setSize (1289, 1025);
         pumpMessages (300);
-        EXPECT_EQ (editor->getWidth(), 1435);
-        EXPECT_EQ (editor->getHeight(), 1141);
+        EXPECT_EQ (editor->getWidth(), 1289);
+        EXPECT_EQ (editor->getHeight(), 1025);
 
         editor.reset();
         pumpMessages (100);

@@ -30,7 +30,7 @@ namespace
     {
         SCOPED_TRACE (name);
         Look look;
-        const auto& strip = look.getStripImage();
+        const auto strip = look.decodeStrip();
         ASSERT_TRUE (strip.isValid());
         EXPECT_EQ (strip.getWidth(), Look::frameWidth);
         EXPECT_EQ (strip.getHeight(), (FilmStripLookAndFeel::lastFrame + 1) * Look::frameHeight);

@@ -4,6 +4,7 @@
 // configuration folder.
 #include "editor/ControlTable.h"
 #include "editor/EditorSettings.h"
+#include "editor/PanelPlacement.h"
 #include "editor/RuvidedorAudioProcessorEditor.h"
 #include "editor/SliderAttachedLabel.h"
 #include "helpers/CodedStrips.h"
@@ -43,6 +44,10 @@ namespace
 
         ScopedEditorHome home;
         RuvidedorAudioProcessor processor;
+
+        // Sizes at opening as on a screen with room for any of them, whatever display the tests
+        // run on; the tests about small screens set their own.
+        PanelPlacement::ScopedUsableArea anyScreen { std::nullopt };
     };
 
     const char* const typeIds[] = { "typeAbutton", "typeBbutton", "typeCbutton", "typeDbutton", "typeEbutton", "typeFbutton" };
@@ -406,4 +411,112 @@ TEST_F (EditorWindowTest, OpensAndResizesWhenTheSettingsCannotBeWritten)
     EXPECT_TRUE (blocker.existsAsFile());
     EXPECT_EQ (blocker.loadFileAsString(), "not a folder");
     EXPECT_EQ (openEditor()->getWidth(), 957);
+}
+
+// On a screen too small for the remembered size the editor opens smaller, at the panel's shape,
+// with room for its frame; that reduction is not taken for the user's choice, so a larger screen
+// later gets the remembered size back.
+TEST_F (EditorWindowTest, OpensWithinASmallScreenWithoutForgettingTheRememberedSize)
+{
+    const struct
+    {
+        const char* remembered;
+        juce::Rectangle<int> screen;
+    } cases[] = {
+        { "1.0", { 0, 0, 1280, 800 } },
+        { "0.5", { 0, 0, 1280, 800 } },
+        { "0.75", { 0, 0, 1366, 768 } },
+        { "1.0", { 0, 0, 1920, 1200 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.remembered) + " on " + c.screen.toString());
+        home.storeSizeRatio (c.remembered);
+
+        {
+            PanelPlacement::ScopedUsableArea screen (c.screen);
+            const auto editor = openEditor();
+            EXPECT_LE (editor->getWidth() + PanelPlacement::frameAllowanceWidth, c.screen.getWidth());
+            EXPECT_LE (editor->getHeight() + PanelPlacement::frameAllowanceHeight, c.screen.getHeight());
+            EXPECT_TRUE (PanelPlacement::hasPanelAspect (editor->getWidth(), editor->getHeight()));
+            EXPECT_GE (editor->getWidth(), ControlTable::minimumWidth);
+        }
+
+        EXPECT_DOUBLE_EQ (EditorSettings (home.settingsFile()).getSizeRatio(), juce::String (c.remembered).getDoubleValue());
+    }
+}
+
+// A size off the panel's shape is a host's, never the user's: it is shown letterboxed but not
+// remembered, while a size on the shape still is.
+TEST_F (EditorWindowTest, RemembersOnlySizesOnThePanelsShape)
+{
+    const struct
+    {
+        int width, height;
+        bool remembered;
+    } cases[] = {
+        { 1300, 1100, false },
+        { 1400, 1105, false },
+        { 957, 700, false },
+        { 1200, 954, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        home.storeSizeRatio ("0.75");
+
+        {
+            auto editor = openEditor();
+            editor->setSize (c.width, c.height);
+        }
+
+        // The next opening brings back the user's last size (0.75 of the base size before).
+        const auto next = openEditor();
+        EXPECT_EQ (next->getWidth(), c.remembered ? c.width : 1435);
+        EXPECT_EQ (next->getHeight(), c.remembered ? c.height : 1141);
+    }
+}
+
+// At a host's size off the panel's shape every control keeps the panel's one scale and its place
+// on the panel, and the panel sits whole inside the window.
+TEST_F (EditorWindowTest, ControlsKeepOneScaleInsideAHostsWindow)
+{
+    const auto editor = openEditor();
+
+    for (const auto& size : { juce::Point<int> (1300, 1100), juce::Point<int> (1400, 1105), juce::Point<int> (957, 700) })
+    {
+        SCOPED_TRACE (size.toString());
+        editor->setSize (size.x, size.y);
+        const auto scale = std::min (size.x / 1914.0f, size.y / 1522.0f);
+        const auto window = editor->getLocalBounds().toFloat();
+
+        // The panel's corners, from two controls at opposite corners of the table.
+        auto onScreen = [&] (const juce::String& name)
+        {
+            auto* control = editor->findControl (name);
+            return editor->getLocalArea (control, control->getLocalBounds().toFloat());
+        };
+
+        for (const auto& row : ControlTable::controls())
+        {
+            SCOPED_TRACE (row.name);
+            const auto area = onScreen (row.name);
+            EXPECT_NEAR (area.getWidth(), row.bounds.getWidth() * scale, 0.01);
+            EXPECT_NEAR (area.getHeight(), row.bounds.getHeight() * scale, 0.01);
+
+            // (The meter's rectangle runs past the panel's right edge.)
+            if (row.kind != ControlTable::Kind::meter)
+            {
+                EXPECT_TRUE (window.expanded (0.5f).contains (area)) << area.toString();
+            }
+        }
+
+        // Relative places are the panel's: the distance between two controls scales too.
+        const auto bits = onScreen ("bitrateKnob");
+        const auto power = onScreen ("poweR Button");
+        EXPECT_NEAR (power.getX() - bits.getX(), (920 - 166) * scale, 0.01);
+        EXPECT_NEAR (power.getY() - bits.getY(), (1269 - 296) * scale, 0.01);
+    }
 }

@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/ScaledPictureCache.h"
+
+#include <cmath>
+#include <vector>
+
+namespace ScaledPictureCache
+{
+    namespace
+    {
+        /** One source pixel's share of a destination pixel along one axis. */
+        struct Tap
+        {
+            int index;
+            float weight;
+        };
+
+        /** For each of `destination` pixels, the source pixels it covers when `source` pixels are
+            shrunk onto it, each weighted by the part of it that falls inside (an area average). */
+        std::vector<std::vector<Tap>> shrinkTaps (int source, int destination)
+        {
+            std::vector<std::vector<Tap>> taps (static_cast<size_t> (destination));
+            const auto step = static_cast<double> (source) / destination;
+
+            for (int d = 0; d < destination; ++d)
+            {
+                const auto start = d * step, end = juce::jmin (static_cast<double> (source), (d + 1) * step);
+
+                for (auto s = static_cast<int> (std::floor (start)); s < end; ++s)
+                {
+                    const auto covered = juce::jmin (end, s + 1.0) - juce::jmax (start, static_cast<double> (s));
+
+                    if (covered > 0.0)
+                        taps[static_cast<size_t> (d)].push_back ({ s, static_cast<float> (covered / step) });
+                }
+            }
+
+            return taps;
+        }
+
+        /** Shrinks every frame of an ARGB strip by area averaging, on premultiplied pixels, which
+            keeps edges against transparency clean. Both sizes must shrink (or stay). */
+        juce::Image shrinkFrames (const juce::Image& source, int frames, juce::Point<int> frameSize)
+        {
+            const auto sourceFrameHeight = source.getHeight() / frames;
+            const auto across = shrinkTaps (source.getWidth(), frameSize.x);
+            const auto down = shrinkTaps (sourceFrameHeight, frameSize.y);
+
+            const auto argb = source.convertedToFormat (juce::Image::ARGB);
+            juce::Image scaled (juce::Image::ARGB, frameSize.x, frameSize.y * frames, false);
+            const juce::Image::BitmapData in (argb, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData out (scaled, juce::Image::BitmapData::writeOnly);
+
+            // One frame's rows shrunk across: sourceFrameHeight x frameSize.x pixels of 4 floats.
+            std::vector<float> rows (static_cast<size_t> (sourceFrameHeight * frameSize.x * 4));
+
+            for (int frame = 0; frame < frames; ++frame)
+            {
+                for (int y = 0; y < sourceFrameHeight; ++y)
+                {
+                    const auto* line = in.getLinePointer (frame * sourceFrameHeight + y);
+                    auto* row = rows.data() + static_cast<size_t> (y * frameSize.x * 4);
+
+                    for (int x = 0; x < frameSize.x; ++x)
+                    {
+                        float sum[4] = {};
+
+                        for (const auto& tap : across[static_cast<size_t> (x)])
+                        {
+                            const auto* pixel = line + tap.index * in.pixelStride;
+
+                            for (int c = 0; c < 4; ++c)
+                                sum[c] += tap.weight * pixel[c];
+                        }
+
+                        std::copy (sum, sum + 4, row + x * 4);
+                    }
+                }
+
+                for (int y = 0; y < frameSize.y; ++y)
+                {
+                    auto* line = out.getLinePointer (frame * frameSize.y + y);
+
+                    for (int x = 0; x < frameSize.x; ++x)
+                    {
+                        float sum[4] = {};
+
+                        for (const auto& tap : down[static_cast<size_t> (y)])
+                        {
+                            const auto* pixel = rows.data() + static_cast<size_t> ((tap.index * frameSize.x + x) * 4);
+
+                            for (int c = 0; c < 4; ++c)
+                                sum[c] += tap.weight * pixel[c];
+                        }
+
+                        for (int c = 0; c < 4; ++c)
+                            line[x * out.pixelStride + c] = static_cast<juce::uint8> (juce::jlimit (0, 255, juce::roundToInt (sum[c])));
+                    }
+                }
+            }
+
+            return scaled;
+        }
+
+        /** How long an unused picture stays, in milliseconds. */
+        constexpr int keepUnusedMs = 5000;
+
+        class Store : public juce::DeletedAtShutdown
+            , private juce::Timer
+        {
+        public:
+            ~Store() override
+            {
+                clearSingletonInstance();
+            }
+
+            Scaled get (const void* id, const Source& source, int frames, juce::Point<int> frameSize)
+            {
+                for (auto& entry : entries)
+                    if (entry.id == id && entry.frameSize == frameSize && entry.frames == frames)
+                    {
+                        entry.lastUsed = juce::Time::getMillisecondCounter();
+                        return entry.picture;
+                    }
+
+                auto picture = trimmed (scaleFrames (source(), frames, frameSize), frames);
+
+                if (picture.isValid())
+                {
+                    entries.push_back ({ id, frames, frameSize, picture, juce::Time::getMillisecondCounter() });
+
+                    if (! isTimerRunning())
+                        startTimer (keepUnusedMs / 2);
+                }
+
+                return picture;
+            }
+
+            int size() const
+            {
+                return static_cast<int> (entries.size());
+            }
+
+            void release (juce::uint32 olderThanMs)
+            {
+                const auto now = juce::Time::getMillisecondCounter();
+
+                // The cache's own reference is the only one left when the count is 1.
+                entries.erase (std::remove_if (entries.begin(), entries.end(), [&] (const Entry& entry)
+                                   { return entry.picture.picture.getReferenceCount() <= 1 && now - entry.lastUsed >= olderThanMs; }),
+                    entries.end());
+
+                if (entries.empty())
+                    stopTimer();
+            }
+
+            JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (Store)
+
+        private:
+            struct Entry
+            {
+                const void* id;
+                int frames;
+                juce::Point<int> frameSize;
+                Scaled picture;
+                juce::uint32 lastUsed;
+            };
+
+            void timerCallback() override
+            {
+                release (keepUnusedMs);
+            }
+
+            std::vector<Entry> entries;
+        };
+
+        JUCE_IMPLEMENT_SINGLETON (Store)
+    } // namespace
+
+    Scaled get (const void* id, const Source& source, int frames, juce::Point<int> frameSize)
+    {
+        return Store::getInstance()->get (id, source, frames, frameSize);
+    }
+
+    Scaled trimmed (const juce::Image& picture, int frames)
+    {
+        if (! picture.isValid() || frames <= 0)
+            return {};
+
+        const juce::Point<int> frameSize (picture.getWidth(), picture.getHeight() / frames);
+
+        if (! picture.hasAlphaChannel())
+            return { picture, frameSize, 0 };
+
+        // Each row narrows the search to the columns outside those already known to be used.
+        int first = picture.getWidth(), last = -1;
+        {
+            const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
+
+            for (int y = 0; y < pixels.height; ++y)
+            {
+                const auto* line = pixels.getLinePointer (y);
+                const auto alphaAt = [&] (int x)
+                { return reinterpret_cast<const juce::PixelARGB*> (line + x * pixels.pixelStride)->getAlpha(); };
+
+                for (int x = 0; x < first; ++x)
+                    if (alphaAt (x) != 0)
+                    {
+                        first = x;
+                        break;
+                    }
+
+                for (int x = pixels.width - 1; x > last; --x)
+                    if (alphaAt (x) != 0)
+                    {
+                        last = x;
+                        break;
+                    }
+            }
+        }
+
+        if (last < first)
+            return { juce::Image (juce::Image::ARGB, 1, picture.getHeight(), true), frameSize, 0 };
+
+        if (first == 0 && last == picture.getWidth() - 1)
+            return { picture, frameSize, 0 };
+
+        juce::Image kept (juce::Image::ARGB, last + 1 - first, picture.getHeight(), false);
+        kept.clear (kept.getBounds());
+        juce::Graphics g (kept);
+        g.drawImageAt (picture, -first, 0);
+        return { kept, frameSize, first };
+    }
+
+    int size()
+    {
+        auto* store = Store::getInstanceWithoutCreating();
+        return store != nullptr ? store->size() : 0;
+    }
+
+    void releaseUnused()
+    {
+        if (auto* store = Store::getInstanceWithoutCreating())
+            store->release (0);
+    }
+
+    juce::Image scaleFrames (const juce::Image& source, int frames, juce::Point<int> frameSize)
+    {
+        if (! source.isValid() || frames <= 0 || frameSize.x <= 0 || frameSize.y <= 0)
+            return {};
+
+        const auto sourceFrameHeight = source.getHeight() / frames;
+
+        if (source.getWidth() == frameSize.x && sourceFrameHeight == frameSize.y)
+            return source;
+
+        if (frameSize.x <= source.getWidth() && frameSize.y <= sourceFrameHeight)
+            return shrinkFrames (source, frames, frameSize);
+
+        // Enlarged (a dense display): smooth interpolation between the source pixels.
+        juce::Image scaled (juce::Image::ARGB, frameSize.x, frameSize.y * frames, true);
+        juce::Graphics g (scaled);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            const auto sourceFrame = source.getClippedImage ({ 0, frame * sourceFrameHeight, source.getWidth(), sourceFrameHeight });
+            g.drawImage (sourceFrame, 0, frame * frameSize.y, frameSize.x, frameSize.y, 0, 0, sourceFrame.getWidth(), sourceFrame.getHeight());
+        }
+
+        return scaled;
+    }
+} // namespace ScaledPictureCache

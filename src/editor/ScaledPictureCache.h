@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/**
+    Pictures scaled once to the size they are shown at, shared by every editor of the process.
+
+    A picture is asked for by an identity (the address of its compiled-in bytes) and the pixel
+    size of one frame as it lands on the screen; the first request decodes or takes the source,
+    scales each frame on its own (so no frame bleeds into its neighbour) and keeps the result.
+    Later requests for the same picture and size get the same image without any work. The source
+    at full size is not kept. An entry nobody but the cache holds any more is dropped a few
+    seconds later, so a closed editor's pictures do not linger, while one reopened at once still
+    finds them. Message thread only.
+*/
+namespace ScaledPictureCache
+{
+    /** Produces the full-size source picture on demand. */
+    using Source = std::function<juce::Image()>;
+
+    /** A scaled picture of stacked frames, kept only where it is not wholly transparent: the
+        columns from `left` on, as wide as `picture`, of frames `frameSize` big. */
+    struct Scaled
+    {
+        juce::Image picture;
+        juce::Point<int> frameSize;
+        int left = 0;
+
+        bool isValid() const
+        {
+            return picture.isValid();
+        }
+    };
+
+    /** The picture `id` with each of its `frames` frames scaled to `frameSize`, its columns that
+        are transparent in every frame cut off. Invalid if the source is empty. */
+    Scaled get (const void* id, const Source& source, int frames, juce::Point<int> frameSize);
+
+    /** Cuts off the columns of `picture` that are transparent from top to bottom. */
+    Scaled trimmed (const juce::Image& picture, int frames);
+
+    /** How many scaled pictures are held. */
+    int size();
+
+    /** Drops every picture only the cache holds now, without waiting. */
+    void releaseUnused();
+
+    /** Each of `frames` frames of `source` scaled to `frameSize`, stacked (no caching). */
+    juce::Image scaleFrames (const juce::Image& source, int frames, juce::Point<int> frameSize);
+} // namespace ScaledPictureCache
+
+/** Runs a callback once, a short while after the last of a run of requests: a scaled picture is
+    rebuilt when a resize has come to rest, not at every step of a drag. Message thread. */
+class SettledCall : private juce::Timer
+{
+public:
+    explicit SettledCall (std::function<void()> callbackToRun, int settleMs = 250)
+        : callback (std::move (callbackToRun))
+        , delayMs (settleMs)
+    {
+    }
+
+    ~SettledCall() override
+    {
+        stopTimer();
+    }
+
+    /** (Re)starts the wait. */
+    void request()
+    {
+        startTimer (delayMs);
+    }
+
+    bool isPending() const
+    {
+        return isTimerRunning();
+    }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+        callback();
+    }
+
+    std::function<void()> callback;
+    const int delayMs;
+};
