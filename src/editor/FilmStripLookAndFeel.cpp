@@ -38,7 +38,7 @@ void FilmStripLookAndFeel::scaleStrip (juce::Point<int> pixelSize)
 
     if (stripData == nullptr)
     {
-        scaledStrip = fits (heldStrip) ? ScaledPictureCache::trimmed (ScaledPictureCache::scaleFrames (heldStrip, frames, pixelSize), frames) : ScaledPictureCache::Scaled();
+        scaledStrip = fits (heldStrip) ? ScaledPictureCache::scaleTrimmed (heldStrip, frames, pixelSize) : ScaledPictureCache::Scaled();
         return;
     }
 

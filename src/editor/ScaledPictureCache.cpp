@@ -2,6 +2,8 @@
 #include "editor/ScaledPictureCache.h"
 
 #include <cmath>
+#include <malloc.h>
+#include <utility>
 #include <vector>
 
 namespace ScaledPictureCache
@@ -38,30 +40,74 @@ namespace ScaledPictureCache
             return taps;
         }
 
+        /** The first and last columns of an ARGB picture that are not transparent in every row;
+            last < first when there are none. Each row only looks outside the columns already
+            known to be used. */
+        std::pair<int, int> usedColumns (const juce::Image& picture)
+        {
+            int first = picture.getWidth(), last = -1;
+            const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
+
+            for (int y = 0; y < pixels.height; ++y)
+            {
+                const auto* line = pixels.getLinePointer (y);
+                const auto alphaAt = [&] (int x)
+                { return reinterpret_cast<const juce::PixelARGB*> (line + x * pixels.pixelStride)->getAlpha(); };
+
+                for (int x = 0; x < first; ++x)
+                    if (alphaAt (x) != 0)
+                    {
+                        first = x;
+                        break;
+                    }
+
+                for (int x = pixels.width - 1; x > last; --x)
+                    if (alphaAt (x) != 0)
+                    {
+                        last = x;
+                        break;
+                    }
+            }
+
+            return { first, last };
+        }
+
         /** Shrinks every frame of an ARGB strip by area averaging, on premultiplied pixels, which
-            keeps edges against transparency clean. Both sizes must shrink (or stay). */
-        juce::Image shrinkFrames (const juce::Image& source, int frames, juce::Point<int> frameSize)
+            keeps edges against transparency clean, and keeps only the columns that cover a used
+            source column. Both sizes must shrink (or stay). */
+        Scaled shrinkFrames (const juce::Image& source, int frames, juce::Point<int> frameSize)
         {
             const auto sourceFrameHeight = source.getHeight() / frames;
-            const auto across = shrinkTaps (source.getWidth(), frameSize.x);
+            const auto allAcross = shrinkTaps (source.getWidth(), frameSize.x);
             const auto down = shrinkTaps (sourceFrameHeight, frameSize.y);
 
             const auto argb = source.convertedToFormat (juce::Image::ARGB);
-            juce::Image scaled (juce::Image::ARGB, frameSize.x, frameSize.y * frames, false);
+            const auto [first, last] = usedColumns (argb);
+
+            if (last < first)
+                return { juce::Image (juce::Image::ARGB, 1, frameSize.y * frames, true), frameSize, 0 };
+
+            const auto step = static_cast<double> (source.getWidth()) / frameSize.x;
+            const auto left = juce::jlimit (0, frameSize.x - 1, static_cast<int> (first / step));
+            const auto right = juce::jlimit (left + 1, frameSize.x, static_cast<int> (std::ceil ((last + 1) / step)));
+            const std::vector<std::vector<Tap>> across (allAcross.begin() + left, allAcross.begin() + right);
+            const auto width = right - left;
+
+            juce::Image scaled (juce::Image::ARGB, width, frameSize.y * frames, false);
             const juce::Image::BitmapData in (argb, juce::Image::BitmapData::readOnly);
             const juce::Image::BitmapData out (scaled, juce::Image::BitmapData::writeOnly);
 
-            // One frame's rows shrunk across: sourceFrameHeight x frameSize.x pixels of 4 floats.
-            std::vector<float> rows (static_cast<size_t> (sourceFrameHeight * frameSize.x * 4));
+            // One frame's rows shrunk across: sourceFrameHeight x width pixels of 4 floats.
+            std::vector<float> rows (static_cast<size_t> (sourceFrameHeight * width * 4));
 
             for (int frame = 0; frame < frames; ++frame)
             {
                 for (int y = 0; y < sourceFrameHeight; ++y)
                 {
                     const auto* line = in.getLinePointer (frame * sourceFrameHeight + y);
-                    auto* row = rows.data() + static_cast<size_t> (y * frameSize.x * 4);
+                    auto* row = rows.data() + static_cast<size_t> (y * width * 4);
 
-                    for (int x = 0; x < frameSize.x; ++x)
+                    for (int x = 0; x < width; ++x)
                     {
                         float sum[4] = {};
 
@@ -81,13 +127,13 @@ namespace ScaledPictureCache
                 {
                     auto* line = out.getLinePointer (frame * frameSize.y + y);
 
-                    for (int x = 0; x < frameSize.x; ++x)
+                    for (int x = 0; x < width; ++x)
                     {
                         float sum[4] = {};
 
                         for (const auto& tap : down[static_cast<size_t> (y)])
                         {
-                            const auto* pixel = rows.data() + static_cast<size_t> ((tap.index * frameSize.x + x) * 4);
+                            const auto* pixel = rows.data() + static_cast<size_t> ((tap.index * width + x) * 4);
 
                             for (int c = 0; c < 4; ++c)
                                 sum[c] += tap.weight * pixel[c];
@@ -99,7 +145,7 @@ namespace ScaledPictureCache
                 }
             }
 
-            return scaled;
+            return { scaled, frameSize, left };
         }
 
         /** How long an unused picture stays, in milliseconds. */
@@ -123,7 +169,11 @@ namespace ScaledPictureCache
                         return entry.picture;
                     }
 
-                auto picture = trimmed (scaleFrames (source(), frames, frameSize), frames);
+                auto picture = scaleTrimmed (source(), frames, frameSize);
+
+                // The full-size decode just freed is far bigger than what is kept; hand its pages
+                // back to the system rather than leave them to the allocator for good.
+                malloc_trim (0);
 
                 if (picture.isValid())
                 {
@@ -192,32 +242,7 @@ namespace ScaledPictureCache
         if (! picture.hasAlphaChannel())
             return { picture, frameSize, 0 };
 
-        // Each row narrows the search to the columns outside those already known to be used.
-        int first = picture.getWidth(), last = -1;
-        {
-            const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
-
-            for (int y = 0; y < pixels.height; ++y)
-            {
-                const auto* line = pixels.getLinePointer (y);
-                const auto alphaAt = [&] (int x)
-                { return reinterpret_cast<const juce::PixelARGB*> (line + x * pixels.pixelStride)->getAlpha(); };
-
-                for (int x = 0; x < first; ++x)
-                    if (alphaAt (x) != 0)
-                    {
-                        first = x;
-                        break;
-                    }
-
-                for (int x = pixels.width - 1; x > last; --x)
-                    if (alphaAt (x) != 0)
-                    {
-                        last = x;
-                        break;
-                    }
-            }
-        }
+        const auto [first, last] = usedColumns (picture);
 
         if (last < first)
             return { juce::Image (juce::Image::ARGB, 1, picture.getHeight(), true), frameSize, 0 };
@@ -254,9 +279,6 @@ namespace ScaledPictureCache
         if (source.getWidth() == frameSize.x && sourceFrameHeight == frameSize.y)
             return source;
 
-        if (frameSize.x <= source.getWidth() && frameSize.y <= sourceFrameHeight)
-            return shrinkFrames (source, frames, frameSize);
-
         // Enlarged (a dense display): smooth interpolation between the source pixels.
         juce::Image scaled (juce::Image::ARGB, frameSize.x, frameSize.y * frames, true);
         juce::Graphics g (scaled);
@@ -269,5 +291,18 @@ namespace ScaledPictureCache
         }
 
         return scaled;
+    }
+
+    Scaled scaleTrimmed (const juce::Image& source, int frames, juce::Point<int> frameSize)
+    {
+        if (! source.isValid() || frames <= 0 || frameSize.x <= 0 || frameSize.y <= 0)
+            return {};
+
+        const auto shrinks = frameSize.x <= source.getWidth() && frameSize.y <= source.getHeight() / frames;
+
+        if (shrinks && source.hasAlphaChannel() && frameSize != juce::Point<int> (source.getWidth(), source.getHeight() / frames))
+            return shrinkFrames (source, frames, frameSize);
+
+        return trimmed (scaleFrames (source, frames, frameSize), frames);
     }
 } // namespace ScaledPictureCache

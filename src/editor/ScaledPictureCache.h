@@ -50,6 +50,10 @@ namespace ScaledPictureCache
 
     /** Each of `frames` frames of `source` scaled to `frameSize`, stacked (no caching). */
     juce::Image scaleFrames (const juce::Image& source, int frames, juce::Point<int> frameSize);
+
+    /** scaleFrames and trimmed in one, without a second copy when the frames shrink (no
+        caching). */
+    Scaled scaleTrimmed (const juce::Image& source, int frames, juce::Point<int> frameSize);
 } // namespace ScaledPictureCache
 
 /** Runs a callback once, a short while after the last of a run of requests: a scaled picture is

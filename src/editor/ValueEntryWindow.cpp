@@ -164,6 +164,16 @@ void ValueEntryWindow::commit (bool closeWhateverTheAnswer)
 void ValueEntryWindow::showRefusal (const juce::String& message)
 {
     editor.setText (message, false);
+
+    // The field is only as wide as the value it lies over: a longer refusal is drawn smaller, so
+    // that it shows whole. What the user types next comes in the field's own size again.
+    const auto font = editor.getFont();
+    const auto available = 0.9f * static_cast<float> (juce::jmax (1, editor.getWidth() - 2 * editor.getLeftIndent()));
+    const auto needed = font.getStringWidthFloat (message);
+
+    if (needed > available)
+        editor.applyFontToAllText (font.withHeight (font.getHeight() * available / needed), false);
+
     editor.applyColourToAllText (refusalColour);
     editor.selectAll();
     showingRefusal = true;
