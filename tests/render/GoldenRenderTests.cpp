@@ -7,7 +7,8 @@
 //
 //   VANTREL3_REGENERATE_GOLDENS=1 ctest --test-dir build -R GoldenRender
 //
-// The references are 16-bit FLAC; the comparison allows a little more than that rounding.
+// The references are 24-bit FLAC (steps of 1.2e-7); the comparison allows 1e-5 (-100 dBFS), so a
+// change far below the audible level still shows.
 #include "RenderTestHelpers.h"
 
 #include "presets/FactoryPresetBank.h"
@@ -52,8 +53,8 @@ namespace
         return juce::SystemStats::getEnvironmentVariable ("VANTREL3_REGENERATE_GOLDENS", {}) == "1";
     }
 
-    /** 16-bit steps are 3e-5; this is a few of them (-80 dBFS). */
-    constexpr float tolerance = 1.0e-4f;
+    /** About 80 steps of the 24-bit references: well above their rounding, far below hearing. */
+    constexpr float tolerance = 1.0e-5f;
 } // namespace
 
 class GoldenRender : public RenderProgram
@@ -77,7 +78,7 @@ TEST_P (GoldenRender, MatchesTheStoredReference)
 
     if (regenerating())
     {
-        write (reference, rendered.samples, 48000.0, 16);
+        write (reference, rendered.samples, 48000.0, 24);
         std::cout << "wrote " << reference.getFullPathName() << "\n";
     }
 

@@ -137,7 +137,9 @@ TEST_F (EditorKeyboardTest, ReturnTogglesAFocusedSwitch)
         EXPECT_FLOAT_EQ (rawValue (processor, c.id), 1.0f - before);
 
         if (c.turnedOff != nullptr)
+        {
             EXPECT_FLOAT_EQ (rawValue (processor, c.turnedOff), 0.0f);
+        }
     }
 }
 
