@@ -244,7 +244,23 @@ TEST_F (EditorPictureTest, AnIdleWindowPaintsNothing)
         { return counter.paints > 0; },
         5000))
         << "the window never painted";
-    letResizesSettle();
+
+    // The first paints and the pictures' rebuild for the window's real scale take a while on a
+    // busy machine: wait until a whole second passes without a paint before counting.
+    auto lastPaints = counter.paints;
+    auto quietSince = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (testhelpers::pumpUntil ([&]
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+            if (counter.paints != lastPaints)
+            {
+                lastPaints = counter.paints;
+                quietSince = now;
+            }
+            return now - quietSince > 1000;
+        },
+        30000))
+        << "the window kept painting while it opened";
 
     counter.paints = 0;
     const auto end = juce::Time::getMillisecondCounter() + 10000;
