@@ -24,7 +24,8 @@ void TapeProcessor::prepare (double sampleRate, int maximumBlockSize)
 {
     for (auto* machine : machineTable)
     {
-        machine->setOversampling (oversamplingIndex);
+        machine->setOversampling (renderingOffline ? offlineOversamplingIndex : playingOversamplingIndex);
+        machine->setAlternativeOversampling (renderingOffline ? playingOversamplingIndex : offlineOversamplingIndex);
         machine->prepare (sampleRate, maximumBlockSize);
     }
 
@@ -39,16 +40,19 @@ void TapeProcessor::prepare (double sampleRate, int maximumBlockSize)
     dcBlocker.prepare (sampleRate);
 }
 
-void TapeProcessor::setOversamplingIndex (int index)
+void TapeProcessor::setOversamplingIndices (int playingIndex, int offlineIndex)
 {
-    jassert (juce::isPositiveAndBelow (index, 5));
-    oversamplingIndex = juce::jlimit (0, 4, index);
+    jassert (juce::isPositiveAndBelow (playingIndex, 5) && juce::isPositiveAndBelow (offlineIndex, 5));
+    playingOversamplingIndex = juce::jlimit (0, 4, playingIndex);
+    offlineOversamplingIndex = juce::jlimit (0, 4, offlineIndex);
 }
 
 void TapeProcessor::applyBlockSettings() noexcept
 {
+    const auto index = renderingOffline ? offlineOversamplingIndex : playingOversamplingIndex;
+
     for (auto* machine : machineTable)
-        machine->setOversampling (oversamplingIndex);
+        machine->setOversampling (index);
 
     for (auto* machine : machineTable)
         machine->setSolver (4);
