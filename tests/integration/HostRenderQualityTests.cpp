@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The host's offline flag through the built VST3 and LV2 bundles (the VST3 process mode, the LV2
+// free-wheeling port): it moves the machine section to its offline oversampling without moving
+// anything in time or changing the latency the host compensates.
+#include "helpers/SignalStats.h"
+#include "integration/HostedPluginTest.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace
+{
+    class HostedQualityTest : public HostedPluginTest
+    {
+    protected:
+        /** A fresh instance run over `input` from its first block, realtime or offline. */
+        juce::AudioBuffer<float> renderFresh (const juce::AudioBuffer<float>& input, bool offline, int& latency)
+        {
+            auto loaded = loadAnother();
+            EXPECT_NE (loaded.instance, nullptr) << loaded.error;
+            auto& processor = *loaded.instance;
+            processor.setNonRealtime (offline);
+            processor.prepareToPlay (defaultRate, defaultBlock);
+            auto output = input;
+            processInBlocks (processor, output, defaultBlock);
+            latency = processor.getLatencySamples();
+            return output;
+        }
+    };
+
+    /** The lag (within +-maxLag samples) at which b lines up best with a, over channel 0. */
+    int bestLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int maxLag)
+    {
+        auto best = 0;
+        auto bestSum = -1.0;
+
+        for (int lag = -maxLag; lag <= maxLag; ++lag)
+        {
+            auto sum = 0.0;
+
+            for (int i = maxLag; i < a.getNumSamples() - maxLag; ++i)
+                sum += static_cast<double> (a.getSample (0, i)) * static_cast<double> (b.getSample (0, i + lag));
+
+            if (sum > bestSum)
+            {
+                bestSum = sum;
+                best = lag;
+            }
+        }
+
+        return best;
+    }
+
+    bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
+                return false;
+
+        return true;
+    }
+
+    /** JUCE's delay for 2^stages times half-band oversampling, rounded to whole samples. */
+    int oversamplingDelay (int stages)
+    {
+        const juce::dsp::Oversampling<float> reference (2, static_cast<size_t> (stages), juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+        return juce::roundToInt (reference.getLatencyInSamples());
+    }
+} // namespace
+
+TEST_P (HostedQualityTest, TheOfflineFlagChangesTheSoundButNotItsPlaceInTime)
+{
+    // A loud 5 kHz tone: its harmonics fold back differently at another oversampling factor.
+    juce::AudioBuffer<float> input (2, 16384);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (ch, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 5000.0f * static_cast<float> (i) / static_cast<float> (defaultRate)));
+
+    int latencies[3] {};
+    const auto playing = renderFresh (input, false, latencies[0]);
+    const auto offline = renderFresh (input, true, latencies[1]);
+    const auto playingAgain = renderFresh (input, false, latencies[2]);
+
+    // Two realtime runs agree bit for bit, so a difference offline comes from the flag.
+    EXPECT_TRUE (sameSamples (playing, playingAgain));
+    EXPECT_FALSE (sameSamples (playing, offline));
+    EXPECT_EQ (bestLag (playing, offline, 8), 0);
+
+    // By default the plug-in plays at 2x and renders at 4x, and reports the slower one's delay,
+    // which is more than 2x alone would need.
+    EXPECT_GT (latencies[0], oversamplingDelay (1));
+    EXPECT_EQ (latencies[1], latencies[0]);
+    EXPECT_EQ (latencies[2], latencies[0]);
+}
+
+TEST_P (HostedQualityTest, FlippingTheFlagMidStreamKeepsTheOutputCleanAndTheLatency)
+{
+    instance().prepareToPlay (defaultRate, defaultBlock);
+    settle (instance()); // an LV2 host reads the latency port after a processed block
+    const auto latency = instance().getLatencySamples();
+    ASSERT_GT (latency, 0);
+    const auto input = makeNoise (2, defaultBlock, 0.5f, 5);
+    SignalStats stats;
+
+    for (int block = 0; block < 64; ++block)
+    {
+        instance().setNonRealtime ((block / 4) % 2 == 1);
+        auto buffer = input;
+        juce::MidiBuffer midi;
+        instance().processBlock (buffer, midi);
+        stats.add (buffer);
+        EXPECT_EQ (instance().getLatencySamples(), latency) << "block " << block;
+    }
+
+    EXPECT_TRUE (stats.isClean (4.0f)) << stats.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedQualityTest, ::testing::Values (HostedFormat::vst3, HostedFormat::lv2), formatTestName);
