@@ -27,29 +27,6 @@ namespace
         }
     };
 
-    /** The lag (within +-maxLag samples) at which b lines up best with a, over channel 0. */
-    int bestLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int maxLag)
-    {
-        auto best = 0;
-        auto bestSum = -1.0;
-
-        for (int lag = -maxLag; lag <= maxLag; ++lag)
-        {
-            auto sum = 0.0;
-
-            for (int i = maxLag; i < a.getNumSamples() - maxLag; ++i)
-                sum += static_cast<double> (a.getSample (0, i)) * static_cast<double> (b.getSample (0, i + lag));
-
-            if (sum > bestSum)
-            {
-                bestSum = sum;
-                best = lag;
-            }
-        }
-
-        return best;
-    }
-
     bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
     {
         for (int ch = 0; ch < a.getNumChannels(); ++ch)

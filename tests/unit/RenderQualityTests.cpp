@@ -4,6 +4,7 @@
 // time never move, and the choice lives in the host's state but never in a preset file.
 #include "helpers/ProcessorHelpers.h"
 #include "helpers/ScopedTemporaryHome.h"
+#include "helpers/SignalStats.h"
 #include "machines/TwoChannelOversampler.h"
 
 #include <gtest/gtest.h>
@@ -52,29 +53,6 @@ namespace
         buffer.setSample (0, 100, 0.05f);
         buffer.setSample (1, 100, 0.05f);
         return buffer;
-    }
-
-    /** The lag (within +-maxLag samples) at which b lines up best with a. */
-    int bestLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int maxLag)
-    {
-        auto best = 0;
-        auto bestSum = -1.0;
-
-        for (int lag = -maxLag; lag <= maxLag; ++lag)
-        {
-            auto sum = 0.0;
-
-            for (int i = maxLag; i < a.getNumSamples() - maxLag; ++i)
-                sum += static_cast<double> (a.getSample (0, i)) * static_cast<double> (b.getSample (0, i + lag));
-
-            if (sum > bestSum)
-            {
-                bestSum = sum;
-                best = lag;
-            }
-        }
-
-        return best;
     }
 
     /** The first sample of channel 0 above -80 dBFS. */
