@@ -3,6 +3,7 @@
 #include "editor/EmbeddedArtwork.h"
 #include "editor/FadeinPopupSlider.h"
 #include "editor/ImageToggleButton.h"
+#include "editor/QualityMenu.h"
 
 #include <EditorAssets.h>
 
@@ -87,6 +88,12 @@ RuvidedorAudioProcessorEditor::~RuvidedorAudioProcessorEditor()
 
     for (auto& slider : sliders)
         slider->setLookAndFeel (nullptr);
+}
+
+void RuvidedorAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.mods.isPopupMenu())
+        QualityMenu::show (*this, processor, settings);
 }
 
 //==============================================================================

@@ -41,6 +41,9 @@ public:
     /** Scales every control to the new width and records the ratio. */
     void resized() override;
 
+    /** A right-click on the panel (not on a control) opens the oversampling menu. */
+    void mouseDown (const juce::MouseEvent& event) override;
+
     /** The control named `name` in ControlTable (or a fader's value label), or null. */
     juce::Component* findControl (const juce::String& name) const;
 

@@ -543,7 +543,10 @@ void RuvidedorAudioProcessor::setQuality (Quality newQuality)
     offlineFactor = newQuality.offline;
 
     if (! isPrepared)
+    {
+        setLatencySamples (latencyForQuality (newQuality));
         return;
+    }
 
     // The new factors' buffers are built off the audio thread, with processing suspended; the
     // prepare reports the new latency, which the plug-in wrappers pass on to the host.
