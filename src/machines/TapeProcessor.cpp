@@ -1,5 +1,7 @@
 #include "machines/TapeProcessor.h"
 
+#include "machines/RaisedCosineFade.h"
+
 TapeProcessor::TapeProcessor()
     : machines { {
         { TapeType::type0, TapeSpeed::speed0 },
@@ -153,29 +155,7 @@ void TapeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
         runMachine (incomingIndex, buffer, ranNow);
         runMachine (previousIndex, switchBuffer, ranNow);
 
-        const auto fadeSamples = juce::jmin (numSamples, fadeLength - fadePosition);
-        const auto phaseStep = juce::MathConstants<float>::pi / static_cast<float> (fadeLength);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto* incoming = buffer.getWritePointer (ch);
-            const auto* outgoing = switchBuffer.getReadPointer (ch);
-
-            for (int i = 0; i < fadeSamples; ++i)
-            {
-                const auto position = fadePosition + i;
-
-                if (position <= 0)
-                {
-                    incoming[i] = outgoing[i];
-                }
-                else
-                {
-                    const auto rising = 0.5f - 0.5f * std::cos (phaseStep * static_cast<float> (position));
-                    incoming[i] = incoming[i] * rising + outgoing[i] * (1.0f - rising);
-                }
-            }
-        }
+        mixRaisedCosineFade (buffer, switchBuffer, numChannels, numSamples, fadePosition, fadeLength);
 
         fadePosition += numSamples;
 

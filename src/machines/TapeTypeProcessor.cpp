@@ -2,6 +2,7 @@
 
 #include "ImpulseResponses.h"
 #include "machines/ImpulseResponseLoader.h"
+#include "machines/RaisedCosineFade.h"
 
 namespace
 {
@@ -296,26 +297,7 @@ void TapeTypeProcessor::crossFadeFactors (juce::AudioBuffer<float>& buffer, int 
     runOversampled (activeIndex, hysteresis, restartLevel, incomingBlock, numChannels);
     runOversampled (outgoingIndex, outgoingHysteresis, outgoingLevel, outgoingBlock, numChannels);
 
-    const auto phaseStep = juce::MathConstants<float>::pi / static_cast<float> (fadeLength);
-
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* incoming = buffer.getWritePointer (ch);
-        const auto* outgoing = fadeBuffer.getReadPointer (ch);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto position = fadePosition + i;
-
-            if (position <= 0)
-                incoming[i] = outgoing[i];
-            else if (position < fadeLength)
-            {
-                const auto rising = 0.5f - 0.5f * std::cos (phaseStep * static_cast<float> (position));
-                incoming[i] = incoming[i] * rising + outgoing[i] * (1.0f - rising);
-            }
-        }
-    }
+    mixRaisedCosineFade (buffer, fadeBuffer, numChannels, numSamples, fadePosition, fadeLength);
 
     fadePosition += numSamples;
 
