@@ -36,6 +36,36 @@ namespace
         return true;
     }
 
+    /** The host's Turtle state text with `extra` appended to the plug-in's own bytes in it, or
+        an empty block when the text holds no such bytes. */
+    juce::MemoryBlock withPluginBytesAppended (const juce::MemoryBlock& hostState, const juce::MemoryBlock& extra)
+    {
+        const auto text = hostState.toString();
+
+        for (int start = text.indexOfChar ('"'); start >= 0; start = text.indexOfChar (start + 1, '"'))
+        {
+            const auto end = text.indexOfChar (start + 1, '"');
+
+            if (end < 0)
+                break;
+
+            const auto literal = text.substring (start + 1, end);
+            juce::MemoryBlock bytes;
+
+            if (! literal.containsOnly ("0123456789") && literal.upToFirstOccurrenceOf (".", false, false).containsOnly ("0123456789")
+                && literal.contains (".") && bytes.fromBase64Encoding (literal) && bytes.getSize() > 100)
+            {
+                bytes.append (extra.getData(), extra.getSize());
+                const auto rewritten = text.substring (0, start + 1) + bytes.toBase64Encoding() + text.substring (end);
+                return juce::MemoryBlock (rewritten.toRawUTF8(), rewritten.getNumBytesAsUTF8());
+            }
+
+            start = end;
+        }
+
+        return {};
+    }
+
     /** JUCE's delay for 2^stages times half-band oversampling, rounded to whole samples. */
     int oversamplingDelay (int stages)
     {
@@ -90,6 +120,57 @@ TEST_P (HostedQualityTest, FlippingTheFlagMidStreamKeepsTheOutputCleanAndTheLate
     }
 
     EXPECT_TRUE (stats.isClean (4.0f)) << stats.describe();
+}
+
+// JUCE's LV2 host keeps a session as Turtle text, with the plug-in's own bytes as one string in
+// JUCE's base64 form ("<size>.<characters>"). A session with other factors is written the way the
+// plug-in writes it: the state tree, then a tagged tail with the two factors.
+TEST (HostedLv2Quality, ASessionsFactorsComeBackAndKeepEveryPairInTime)
+{
+    auto reference = loadHostedPlugin (HostedFormat::lv2, HostedPluginTest::defaultRate, HostedPluginTest::defaultBlock);
+    ASSERT_NE (reference.instance, nullptr) << reference.error;
+    const auto defaults = stateOf (*reference.instance);
+
+    juce::AudioBuffer<float> input (2, 8192);
+    input.clear();
+    input.setSample (0, 300, 0.05f);
+    input.setSample (1, 300, 0.05f);
+
+    for (const auto playing : { 2, 4 })
+    {
+        for (const auto offline : { 2, 4, 8, 16 })
+        {
+            SCOPED_TRACE (std::to_string (playing) + "x playing, " + std::to_string (offline) + "x offline");
+            const juce::uint8 tail[] = { 'Q', 'L', 'T', '1', static_cast<juce::uint8> (playing), static_cast<juce::uint8> (offline) };
+            const auto session = withPluginBytesAppended (defaults, playing != 2 || offline != 4 ? juce::MemoryBlock (tail, sizeof (tail)) : juce::MemoryBlock());
+            ASSERT_GT (session.getSize(), 0u);
+
+            juce::AudioBuffer<float> outputs[2];
+            int latencies[2] {};
+
+            for (const auto isOffline : { false, true })
+            {
+                auto loaded = loadHostedPlugin (HostedFormat::lv2, HostedPluginTest::defaultRate, HostedPluginTest::defaultBlock);
+                ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+                auto& processor = *loaded.instance;
+                processor.setStateInformation (session.getData(), static_cast<int> (session.getSize()));
+                settle (processor);
+                EXPECT_EQ (stateOf (processor), session);
+
+                processor.setNonRealtime (isOffline);
+                processor.prepareToPlay (HostedPluginTest::defaultRate, HostedPluginTest::defaultBlock);
+                auto& output = outputs[isOffline ? 1 : 0];
+                output = input;
+                processInBlocks (processor, output, HostedPluginTest::defaultBlock);
+                latencies[isOffline ? 1 : 0] = processor.getLatencySamples();
+            }
+
+            EXPECT_EQ (latencies[0], latencies[1]);
+            EXPECT_GE (latencies[0], oversamplingDelay (1));
+            EXPECT_EQ (bestLag (outputs[0], outputs[1], 8), 0);
+            EXPECT_EQ (sameSamples (outputs[0], outputs[1]), playing == offline);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedQualityTest, ::testing::Values (HostedFormat::vst3, HostedFormat::lv2), formatTestName);
