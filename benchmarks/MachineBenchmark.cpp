@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,11 +79,16 @@ namespace
         processor.parameters->getParameter (id)->setValueNotifyingHost (on ? 1.0f : 0.0f);
     }
 
-    /** Runs the processor over the same block again and again; beforeBlock may change settings. */
+    /** Runs the processor over the same block again and again; setUp may change settings before
+        the prepare, beforeBlock before every block. */
     template <typename BeforeBlock>
-    void runChain (benchmark::State& state, BeforeBlock&& beforeBlock)
+    void runChain (benchmark::State& state, BeforeBlock&& beforeBlock, const std::function<void (RuvidedorAudioProcessor&)>& setUp = {})
     {
         RuvidedorAudioProcessor processor;
+
+        if (setUp)
+            setUp (processor);
+
         prepareWithResponses (processor);
         const auto source = makeMusicLikeNoise();
         juce::AudioBuffer<float> buffer (2, machineBlock);
@@ -114,6 +120,17 @@ namespace
                 useB = ! useB;
                 setButton (processor, "typeAbutton", ! useB);
                 setButton (processor, "typeBbutton", useB); });
+    }
+
+    /** The full chain rendering offline at factor range(0), as the host's export runs it. */
+    void BM_ChainMachineAOffline (benchmark::State& state)
+    {
+        const auto factor = static_cast<int> (state.range (0));
+        runChain (
+            state, [] (RuvidedorAudioProcessor&) {}, [factor] (RuvidedorAudioProcessor& processor)
+            {
+                processor.setQuality ({ 2, factor });
+                processor.setNonRealtime (true); });
     }
 
     const char* const machineButtons[] = { "typeAbutton", "typeBbutton", "typeCbutton", "typeDbutton", "typeEbutton", "typeFbutton" };
@@ -194,9 +211,12 @@ namespace
         average over a few instances, so one-off costs shared by all instances count once. Read it
         from a run of its own (--benchmark_filter=Memory): memory the other cases freed would be
         reused by the counted instances. */
+    /** Memory per instance at the quality pair range(0) (playing) and range(1) (offline) factors:
+        every machine holds the buffers of both. */
     void BM_MemoryPerInstance (benchmark::State& state)
     {
         constexpr int instances = 4;
+        const RuvidedorAudioProcessor::Quality quality { static_cast<int> (state.range (0)), static_cast<int> (state.range (1)) };
         double added = 0.0;
 
         for (auto _ : state)
@@ -215,6 +235,7 @@ namespace
             for (int i = 0; i < instances; ++i)
             {
                 processors.push_back (std::make_unique<RuvidedorAudioProcessor>());
+                processors.back()->setQuality (quality);
                 prepareWithResponses (*processors.back());
             }
 
@@ -319,4 +340,5 @@ BENCHMARK (BM_HysteresisStereoOneAtATime);
 BENCHMARK (BM_Machine)->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { 1, 16, 64, 512, 4096 } })->ArgNames ({ "machine", "block" });
 BENCHMARK (BM_ChainMachineALevel)->Arg (0)->Arg (1)->ArgName ("loud");
 BENCHMARK (BM_HysteresisLevel)->Arg (0)->Arg (1)->ArgName ("loud");
-BENCHMARK (BM_MemoryPerInstance)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ChainMachineAOffline)->Arg (2)->Arg (4)->Arg (8)->Arg (16)->ArgName ("factor");
+BENCHMARK (BM_MemoryPerInstance)->Iterations (1)->Unit (benchmark::kMillisecond)->Args ({ 2, 2 })->Args ({ 2, 4 })->Args ({ 4, 16 })->ArgNames ({ "playing", "offline" });

@@ -6,6 +6,8 @@
 namespace
 {
     constexpr auto sizeRatioKey = "sizeRatio";
+    constexpr auto playingKey = "playingOversampling";
+    constexpr auto offlineKey = "offlineOversampling";
 
     juce::PropertiesFile::Options storeOptions()
     {
@@ -52,4 +54,20 @@ double EditorSettings::getSizeRatio() const
 void EditorSettings::setSizeRatio (double ratio)
 {
     properties.setValue (sizeRatioKey, ratio);
+}
+
+int EditorSettings::getPlayingOversampling (int fallbackPlaying) const
+{
+    return properties.getIntValue (playingKey, fallbackPlaying);
+}
+
+int EditorSettings::getOfflineOversampling (int fallbackOffline) const
+{
+    return properties.getIntValue (offlineKey, fallbackOffline);
+}
+
+void EditorSettings::setQuality (int playingFactor, int offlineFactor)
+{
+    properties.setValue (playingKey, playingFactor);
+    properties.setValue (offlineKey, offlineFactor);
 }

@@ -5,12 +5,13 @@
 
 /**
     The editor's own settings file: the window's size ratio, remembered from one opening of the
-    editor to the next. Everything else the user sets is a parameter in the plug-in's state.
+    editor to the next, and the last oversampling choice, which new instances start with.
+    Everything else the user sets is a parameter in the plug-in's state.
 
     The file is per user, where Linux programs keep their settings:
     $XDG_CONFIG_HOME/Vantrel3/Vantrel3.settings, or ~/.config/Vantrel3/Vantrel3.settings when that
-    variable is unset (or not an absolute path). It is JUCE's XML properties format with one key,
-    "sizeRatio". A change is written 3 s after the last one and at the latest when the store is
+    variable is unset (or not an absolute path). It is JUCE's XML properties format with the keys
+    "sizeRatio", "playingOversampling" and "offlineOversampling". A change is written 3 s after the last one and at the latest when the store is
     destroyed; every open editor has its own store on the same file, and the last write wins.
 
     A missing, unreadable or unwritable file is not an error: the editor then opens at the default
@@ -40,6 +41,15 @@ public:
 
     /** Stores a new size ratio; written after the save delay. */
     void setSizeRatio (double ratio);
+
+    /** The oversampling factors last chosen in the panel's menu (while playing, when rendering
+        offline), which new instances start with; `fallbackPlaying` and `fallbackOffline` when
+        none are stored. Not checked: the processor refuses factors it does not offer. */
+    int getPlayingOversampling (int fallbackPlaying) const;
+    int getOfflineOversampling (int fallbackOffline) const;
+
+    /** Stores the factors chosen; written after the save delay. */
+    void setQuality (int playingFactor, int offlineFactor);
 
     /** The file this store reads and writes. */
     const juce::File& getFile() const

@@ -5,6 +5,7 @@
 #include "editor/FadeinPopupSlider.h"
 #include "editor/ImageToggleButton.h"
 #include "editor/PanelPlacement.h"
+#include "editor/QualityMenu.h"
 #include "editor/SteppedSlider.h"
 
 #include <EditorAssets.h>
@@ -102,6 +103,12 @@ RuvidedorAudioProcessorEditor::~RuvidedorAudioProcessorEditor()
 
     for (auto& slider : sliders)
         slider->setLookAndFeel (nullptr);
+}
+
+void RuvidedorAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.mods.isPopupMenu())
+        QualityMenu::show (*this, processor, settings);
 }
 
 //==============================================================================

@@ -56,6 +56,9 @@ public:
         user can choose (on the panel's aspect ratio, not while opening). */
     void resized() override;
 
+    /** A right-click on the panel (not on a control) opens the oversampling menu. */
+    void mouseDown (const juce::MouseEvent& event) override;
+
     /** The control named `name` in ControlTable (or a fader's value label), or null. */
     juce::Component* findControl (const juce::String& name) const;
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "machines/TapeProcessor.h"
 
+#include "machines/RaisedCosineFade.h"
+
 TapeProcessor::TapeProcessor()
     : machines { {
         { TapeType::type0, TapeSpeed::speed0 },
@@ -25,7 +27,8 @@ void TapeProcessor::prepare (double sampleRate, int maximumBlockSize)
 {
     for (auto* machine : machineTable)
     {
-        machine->setOversampling (oversamplingIndex);
+        machine->setOversampling (renderingOffline ? offlineOversamplingIndex : playingOversamplingIndex);
+        machine->setAlternativeOversampling (renderingOffline ? playingOversamplingIndex : offlineOversamplingIndex);
         machine->prepare (sampleRate, maximumBlockSize);
     }
 
@@ -40,16 +43,19 @@ void TapeProcessor::prepare (double sampleRate, int maximumBlockSize)
     dcBlocker.prepare (sampleRate);
 }
 
-void TapeProcessor::setOversamplingIndex (int index)
+void TapeProcessor::setOversamplingIndices (int playingIndex, int offlineIndex)
 {
-    jassert (juce::isPositiveAndBelow (index, 5));
-    oversamplingIndex = juce::jlimit (0, 4, index);
+    jassert (juce::isPositiveAndBelow (playingIndex, 5) && juce::isPositiveAndBelow (offlineIndex, 5));
+    playingOversamplingIndex = juce::jlimit (0, 4, playingIndex);
+    offlineOversamplingIndex = juce::jlimit (0, 4, offlineIndex);
 }
 
 void TapeProcessor::applyBlockSettings() noexcept
 {
+    const auto index = renderingOffline ? offlineOversamplingIndex : playingOversamplingIndex;
+
     for (auto* machine : machineTable)
-        machine->setOversampling (oversamplingIndex);
+        machine->setOversampling (index);
 
     for (auto* machine : machineTable)
         machine->setSolver (4);
@@ -69,11 +75,6 @@ int TapeProcessor::getLatencySamples() const noexcept
 {
     // Every machine oversamples through the same filter design, so any one of them tells.
     return machines[0].getOversamplingLatency();
-}
-
-int TapeProcessor::latencyForOversampling (int index)
-{
-    return juce::roundToInt (TwoChannelOversampler (index).getLatencyInSamples());
 }
 
 bool TapeProcessor::areImpulseResponsesLoaded() const
@@ -155,29 +156,7 @@ void TapeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
         runMachine (incomingIndex, buffer, ranNow);
         runMachine (previousIndex, switchBuffer, ranNow);
 
-        const auto fadeSamples = juce::jmin (numSamples, fadeLength - fadePosition);
-        const auto phaseStep = juce::MathConstants<float>::pi / static_cast<float> (fadeLength);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto* incoming = buffer.getWritePointer (ch);
-            const auto* outgoing = switchBuffer.getReadPointer (ch);
-
-            for (int i = 0; i < fadeSamples; ++i)
-            {
-                const auto position = fadePosition + i;
-
-                if (position <= 0)
-                {
-                    incoming[i] = outgoing[i];
-                }
-                else
-                {
-                    const auto rising = 0.5f - 0.5f * std::cos (phaseStep * static_cast<float> (position));
-                    incoming[i] = incoming[i] * rising + outgoing[i] * (1.0f - rising);
-                }
-            }
-        }
+        mixRaisedCosineFade (buffer, switchBuffer, numChannels, numSamples, fadePosition, fadeLength);
 
         fadePosition += numSamples;
 

@@ -41,13 +41,24 @@ public:
         block on, without a cross-fade. Never called while audio runs. */
     void prepare (double sampleRate, int maximumBlockSize);
 
-    /** Chooses the machines' oversampling (0..4, factor 2^index; 1, that is 2x, unless told).
-        Message thread, before prepare: prepare hands it to every machine first. */
-    void setOversamplingIndex (int index);
+    /** Chooses the machines' oversampling while playing and while rendering offline (each
+        0..4, factor 2^index; 1, that is 2x, for both unless told). prepare builds both in every
+        machine and delays the faster to the slower one's latency, so either can run from one
+        block to the next without allocating and without moving the sound in time.
+        Message thread, before prepare. */
+    void setOversamplingIndices (int playingIndex, int offlineIndex);
 
-    /** Gives every machine its block settings (the chosen oversampling, 4 solver iterations).
-        Audio thread, every block, whether or not the machine section is on. */
+    /** Whether the host renders offline: the machines then run at the offline factor, else at
+        the playing one; a change cross-fades in the running machine. Audio thread, every block
+        before applyBlockSettings. */
+    void setRenderingOffline (bool offline) noexcept { renderingOffline = offline; }
+
+    /** Gives every machine its block settings (the oversampling for the current mode, 4 solver
+        iterations). Audio thread, every block, whether or not the machine section is on. */
     void applyBlockSettings() noexcept;
+
+    /** The oversampling factor the selected machine runs at now. */
+    int getActiveOversamplingFactor() const noexcept { return machineTable[static_cast<size_t> (previousIndex)]->getActiveOversamplingFactor(); }
 
     /** Selects a machine from the six button values (A to F, 0 meaning off): the last button
         that is on wins; with none on the selection stays. Audio thread, every block. */
@@ -62,16 +73,9 @@ public:
         still, and whichever runs next starts from empty audio buffers. Audio thread. */
     void idle() noexcept;
 
-    /** The delay in samples that the machine section adds (that of the oversampling prepared;
-        0 before the first prepare). */
+    /** The delay in samples that the machine section adds (the larger of the two prepared
+        factors' delays, whichever runs; 0 before the first prepare). */
     int getLatencySamples() const noexcept;
-
-    /** The delay in samples that the given oversampling (index as for setOversamplingIndex) adds:
-        known before anything is prepared, so the processor can report it from construction. */
-    static int latencyForOversampling (int index);
-
-    /** The oversampling the machines use unless told otherwise: 2x. */
-    static constexpr int defaultOversamplingIndex = 1;
 
     //==============================================================================
     /** Index of the machine the buttons selected. */
@@ -104,7 +108,9 @@ private:
     int fadeLength = 1;
     int warmUpLength = 0;
     unsigned int ranLastBlock = 0; // bit i set: machine i ran in the last processed block
-    int oversamplingIndex = defaultOversamplingIndex;
+    int playingOversamplingIndex = 1;
+    int offlineOversamplingIndex = 1;
+    bool renderingOffline = false;
     juce::AudioBuffer<float> switchBuffer;
     DcBlocker dcBlocker;
 

@@ -3,6 +3,7 @@
 
 #include "ImpulseResponses.h"
 #include "machines/ImpulseResponseLoader.h"
+#include "machines/RaisedCosineFade.h"
 
 namespace
 {
@@ -104,25 +105,47 @@ void TapeTypeProcessor::prepare (double sampleRate, int maximumBlockSize)
 {
     hostSampleRate = static_cast<float> (sampleRate);
 
-    // Only the oversampler of the requested factor is built and sized: the others would hold
-    // buffers for every factor in all twelve machines. A factor asked for later takes effect
-    // with the next prepare.
-    const auto index = static_cast<size_t> (oversamplingIndex);
+    // Only the oversamplers of the factor asked for and of its alternative are built and sized:
+    // the others would hold buffers for every factor in all twelve machines. Any other factor
+    // asked for later takes effect with the next prepare.
+    const auto wanted = [this] (size_t i)
+    { return static_cast<int> (i) == oversamplingIndex || static_cast<int> (i) == alternativeIndex; };
+
+    alignedLatency = 0;
 
     for (size_t i = 0; i < oversamplers.size(); ++i)
-        if (i != index)
+    {
+        if (! wanted (i))
+        {
             oversamplers[i].reset();
+            continue;
+        }
 
-    if (oversamplers[index] == nullptr)
-        oversamplers[index] = std::make_unique<TwoChannelOversampler> (oversamplingIndex);
+        if (oversamplers[i] == nullptr)
+            oversamplers[i] = std::make_unique<TwoChannelOversampler> (static_cast<int> (i));
 
-    oversamplers[index]->initProcessing (maximumBlockSize);
-    preparedOversamplingIndex = oversamplingIndex;
-    oversamplingFactor = 1 << oversamplingIndex;
-    appliedOversamplingIndex = oversamplingIndex;
+        oversamplers[i]->initProcessing (maximumBlockSize);
+        alignedLatency = juce::jmax (alignedLatency, juce::roundToInt (oversamplers[i]->getLatencyInSamples()));
+    }
 
-    for (auto& model : hysteresis)
-        model.setSampleRate (static_cast<double> (oversamplingFactor) * sampleRate);
+    for (size_t i = 0; i < oversamplers.size(); ++i)
+    {
+        const auto own = oversamplers[i] != nullptr ? juce::roundToInt (oversamplers[i]->getLatencyInSamples()) : 0;
+        alignments[i].delay = oversamplers[i] != nullptr ? alignedLatency - own : 0;
+        jassert (alignments[i].delay < Alignment::maxDelay);
+        alignments[i].clear();
+    }
+
+    activeIndex = oversamplingIndex;
+    outgoingIndex = -1;
+    setModelRate (hysteresis, activeIndex);
+
+    // The second signal path exists only when there is a second factor to fade from.
+    const auto twoFactors = alternativeIndex >= 0 && alternativeIndex != oversamplingIndex;
+    fadeBuffer.setSize (2, twoFactors ? juce::jmax (1, maximumBlockSize) : 0, false, false, false);
+    fadeLength = juce::jmax (1, juce::roundToInt (factorFadeSeconds * sampleRate));
+    warmUpLength = juce::roundToInt (factorWarmUpSeconds * sampleRate);
+    fadePosition = 0;
 
     // Decoding and resampling happen here, off the audio thread; a machine without a response
     // of its own convolves with a unit impulse.
@@ -137,23 +160,30 @@ void TapeTypeProcessor::prepare (double sampleRate, int maximumBlockSize)
     lowShelf.reset();
 }
 
+bool TapeTypeProcessor::isPrepared (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, static_cast<int> (oversamplers.size()))
+           && oversamplers[static_cast<size_t> (index)] != nullptr;
+}
+
+void TapeTypeProcessor::setModelRate (HysteresisPair& models, int index) noexcept
+{
+    const auto modelRate = static_cast<double> (1 << index) * static_cast<double> (hostSampleRate);
+
+    for (auto& model : models)
+        model.setSampleRate (modelRate);
+}
+
 void TapeTypeProcessor::setOversampling (int index) noexcept
 {
-    oversamplingIndex = index;
+    // Taken up by the next block (or the next prepare when the factor has no oversampler yet):
+    // building one here would allocate on the audio thread.
+    oversamplingIndex = juce::jlimit (0, static_cast<int> (oversamplers.size()) - 1, index);
+}
 
-    // Only the prepared oversampler has its buffers; building another here would allocate on
-    // the audio thread, so the prepared one stays in use until the next prepare.
-    if (index != preparedOversamplingIndex || index == appliedOversamplingIndex)
-        return;
-
-    oversamplingFactor = 1 << index;
-    appliedOversamplingIndex = index;
-
-    // The rate is formed in single precision, as the host rate itself is kept.
-    const auto modelRate = static_cast<double> (hostSampleRate * static_cast<float> (oversamplingFactor));
-
-    for (auto& model : hysteresis)
-        model.setSampleRate (modelRate);
+void TapeTypeProcessor::setAlternativeOversampling (int index) noexcept
+{
+    alternativeIndex = juce::isPositiveAndBelow (index, static_cast<int> (oversamplers.size())) ? index : -1;
 }
 
 void TapeTypeProcessor::setSolver (int iterations) noexcept
@@ -168,8 +198,22 @@ void TapeTypeProcessor::reset() noexcept
         if (oversampler != nullptr)
             oversampler->reset();
 
+    for (auto& alignment : alignments)
+        alignment.clear();
+
     lowShelf.reset();
     convolution.reset();
+
+    // Starting from silence there is nothing to fade from: a factor asked for meanwhile takes
+    // over at once.
+    if (outgoingIndex >= 0)
+        outgoingIndex = -1;
+
+    if (oversamplingIndex != activeIndex && isPrepared (oversamplingIndex))
+    {
+        activeIndex = oversamplingIndex;
+        setModelRate (hysteresis, activeIndex);
+    }
 
     for (size_t ch = 0; ch < restartLevel.size(); ++ch)
         restartLevel[ch] = hysteresis[ch].getLastMagnetisation();
@@ -177,8 +221,7 @@ void TapeTypeProcessor::reset() noexcept
 
 int TapeTypeProcessor::getOversamplingLatency() const noexcept
 {
-    const auto& oversampler = oversamplers[static_cast<size_t> (preparedOversamplingIndex)];
-    return oversampler != nullptr ? juce::roundToInt (oversampler->getLatencyInSamples()) : 0;
+    return alignedLatency;
 }
 
 void TapeTypeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -187,57 +230,155 @@ void TapeTypeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
 
     buffer.applyGain (inputGain);
 
+    if (outgoingIndex < 0 && oversamplingIndex != activeIndex && isPrepared (oversamplingIndex))
+    {
+        // The incoming factor starts from the magnetisation the running one has reached; the
+        // running one goes on with a copy of its models until it has faded out.
+        outgoingIndex = activeIndex;
+        outgoingHysteresis = hysteresis;
+        activeIndex = oversamplingIndex;
+        setModelRate (hysteresis, activeIndex);
+        oversamplers[static_cast<size_t> (activeIndex)]->reset();
+        alignments[static_cast<size_t> (activeIndex)].clear();
+        fadePosition = -warmUpLength;
+    }
+
+    if (outgoingIndex >= 0)
+    {
+        crossFadeFactors (buffer, numChannels);
+    }
+    else
+    {
+        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(),
+            static_cast<size_t> (numChannels),
+            static_cast<size_t> (buffer.getNumSamples()));
+        runOversampled (activeIndex, hysteresis, restartLevel, block, numChannels);
+    }
+
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(),
         static_cast<size_t> (numChannels),
         static_cast<size_t> (buffer.getNumSamples()));
-    auto& oversampler = *oversamplers[static_cast<size_t> (preparedOversamplingIndex)];
-    auto upsampled = oversampler.processSamplesUp (block);
-
-    runHysteresis (upsampled, numChannels);
-    releaseRestartLevel (upsampled, numChannels);
-
-    oversampler.processSamplesDown (block);
-
     lowShelf.process (buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples());
     convolution.process (block);
 
     buffer.applyGain (outputGain);
 }
 
-void TapeTypeProcessor::releaseRestartLevel (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
+void TapeTypeProcessor::runOversampled (int index,
+    HysteresisPair& models,
+    std::array<double, 2>& level,
+    juce::dsp::AudioBlock<float>& block,
+    int numChannels) noexcept
+{
+    auto& oversampler = *oversamplers[static_cast<size_t> (index)];
+    auto upsampled = oversampler.processSamplesUp (block);
+
+    runHysteresis (models, upsampled, numChannels);
+    releaseRestartLevel (level, index, upsampled, numChannels);
+
+    oversampler.processSamplesDown (block);
+    alignments[static_cast<size_t> (index)].process (block, numChannels);
+}
+
+void TapeTypeProcessor::crossFadeFactors (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    // Both factors run on the same input; the block is never longer than prepared, so the
+    // buffer keeps its allocation.
+    fadeBuffer.setSize (numChannels, numSamples, false, false, true);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        fadeBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+
+    // The level a restart leaves is let go alike on both paths.
+    auto outgoingLevel = restartLevel;
+    juce::dsp::AudioBlock<float> incomingBlock (buffer.getArrayOfWritePointers(), static_cast<size_t> (numChannels), static_cast<size_t> (numSamples));
+    juce::dsp::AudioBlock<float> outgoingBlock (fadeBuffer.getArrayOfWritePointers(), static_cast<size_t> (numChannels), static_cast<size_t> (numSamples));
+    runOversampled (activeIndex, hysteresis, restartLevel, incomingBlock, numChannels);
+    runOversampled (outgoingIndex, outgoingHysteresis, outgoingLevel, outgoingBlock, numChannels);
+
+    mixRaisedCosineFade (buffer, fadeBuffer, numChannels, numSamples, fadePosition, fadeLength);
+
+    fadePosition += numSamples;
+
+    if (fadePosition >= fadeLength)
+        outgoingIndex = -1;
+}
+
+void TapeTypeProcessor::releaseRestartLevel (std::array<double, 2>& level,
+    int index,
+    juce::dsp::AudioBlock<float>& block,
+    int numChannels) const noexcept
 {
     // 0.1 s time constant at the hysteresis rate.
-    const auto decay = std::exp (-1.0 / (0.1 * static_cast<double> (hostSampleRate) * static_cast<double> (oversamplingFactor)));
+    const auto decay = std::exp (-1.0 / (0.1 * static_cast<double> (hostSampleRate) * static_cast<double> (1 << index)));
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        auto& level = restartLevel[static_cast<size_t> (ch)];
+        auto& channelLevel = level[static_cast<size_t> (ch)];
 
-        if (level == 0.0)
+        if (channelLevel == 0.0)
             continue;
 
         auto* samples = block.getChannelPointer (static_cast<size_t> (ch));
 
         for (size_t i = 0; i < block.getNumSamples(); ++i)
         {
-            samples[i] = static_cast<float> (static_cast<double> (samples[i]) - level);
-            level *= decay;
+            samples[i] = static_cast<float> (static_cast<double> (samples[i]) - channelLevel);
+            channelLevel *= decay;
         }
 
-        if (std::abs (level) < 1.0e-9)
-            level = 0.0;
+        if (std::abs (channelLevel) < 1.0e-9)
+            channelLevel = 0.0;
     }
 }
 
-void TapeTypeProcessor::runHysteresis (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
+void TapeTypeProcessor::Alignment::clear() noexcept
+{
+    for (auto& channel : history)
+        channel.fill (0.0f);
+
+    position = 0;
+}
+
+void TapeTypeProcessor::Alignment::process (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
+{
+    if (delay <= 0)
+        return;
+
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    auto end = position;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* samples = block.getChannelPointer (static_cast<size_t> (ch));
+        auto& line = history[static_cast<size_t> (ch)];
+        auto at = position;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            std::swap (samples[i], line[static_cast<size_t> (at)]);
+
+            if (++at == delay)
+                at = 0;
+        }
+
+        end = at;
+    }
+
+    position = end;
+}
+
+void TapeTypeProcessor::runHysteresis (HysteresisPair& models, juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
 {
     const auto numSamples = block.getNumSamples();
 
     if (numChannels == 2)
     {
-        HysteresisProcessing::processPair (hysteresis[0], hysteresis[1], block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+        HysteresisProcessing::processPair (models[0], models[1], block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
         return;
     }
 
-    hysteresis[0].processBlock (block.getChannelPointer (0), numSamples);
+    models[0].processBlock (block.getChannelPointer (0), numSamples);
 }

@@ -54,10 +54,32 @@ public:
         Audio thread; allocates nothing. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** Asks for the oversampler of factor 2^index (0..4). prepare() builds only the one asked
-        for; the running machine keeps the prepared one until the next prepare, so this never
-        allocates. Audio thread, every block; the machine bank also calls it before prepare. */
+    /** Length of the cross-fade from one oversampling factor to another, in seconds. */
+    static constexpr double factorFadeSeconds = 0.02;
+
+    /** How long the incoming factor runs unheard before its cross-fade starts, in seconds: its
+        filters start empty and settle first. */
+    static constexpr double factorWarmUpSeconds = 0.005;
+
+    /** Asks for the oversampler of factor 2^index (0..4). prepare() builds the one asked for and
+        the alternative (see setAlternativeOversampling). A prepared factor asked for while the
+        machine runs takes over through a short cross-fade at the next block; any other factor
+        waits for the next prepare, so this never allocates. Audio thread, every block; the
+        machine bank also calls it before prepare. */
     void setOversampling (int index) noexcept;
+
+    /** Names a second factor (index 0..4, or -1 for none) that prepare() builds besides the one
+        asked for, so that the machine can move between the two while it runs. Both are delayed to
+        the larger of their two delays, so the machine's latency is the same at either.
+        Message thread, before prepare. */
+    void setAlternativeOversampling (int index) noexcept;
+
+    /** The oversampling factor the machine runs at now (the incoming one while a change of
+        factor cross-fades). */
+    int getActiveOversamplingFactor() const noexcept { return 1 << activeIndex; }
+
+    /** True while a change of oversampling factor cross-fades. */
+    bool isChangingOversampling() const noexcept { return outgoingIndex >= 0; }
 
     /** Selects the Newton-Raphson solver with this many iterations on both channels.
         Audio thread, every block. */
@@ -73,8 +95,8 @@ public:
         and the responses' low cut, so the machine restarts silently. */
     void reset() noexcept;
 
-    /** The pure delay in samples at the host rate that the prepared oversampler adds, rounded
-        to whole samples (0 before the first prepare). */
+    /** The pure delay in samples at the host rate that the prepared oversampling adds, whole
+        samples: the larger of the two prepared factors' delays (0 before the first prepare). */
     int getOversamplingLatency() const noexcept;
 
     //==============================================================================
@@ -110,16 +132,43 @@ public:
     static juce::AudioBuffer<float> loadImpulseResponse (TapeType type, TapeSpeed speed, double sampleRate);
 
 private:
-    void runHysteresis (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
-    void releaseRestartLevel (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
+    using HysteresisPair = std::array<HysteresisProcessing, 2>;
 
-    std::array<HysteresisProcessing, 2> hysteresis;
+    /** A whole-sample delay of a few samples on two channels: it brings a factor's output to the
+        delay of the slower of the two prepared factors. */
+    struct Alignment
+    {
+        static constexpr int maxDelay = 32;
+
+        std::array<std::array<float, maxDelay>, 2> history {};
+        int delay = 0;
+        int position = 0;
+
+        void clear() noexcept;
+        void process (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
+    };
+
+    bool isPrepared (int index) const noexcept;
+    void setModelRate (HysteresisPair& models, int index) noexcept;
+    void runOversampled (int index, HysteresisPair& models, std::array<double, 2>& level, juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
+    void crossFadeFactors (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    static void runHysteresis (HysteresisPair& models, juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
+    void releaseRestartLevel (std::array<double, 2>& level, int index, juce::dsp::AudioBlock<float>& block, int numChannels) const noexcept;
+
+    HysteresisPair hysteresis;
+    HysteresisPair outgoingHysteresis; // the models of the factor fading out
     std::array<std::unique_ptr<TwoChannelOversampler>, 5> oversamplers;
+    std::array<Alignment, 5> alignments;
+    juce::AudioBuffer<float> fadeBuffer; // the outgoing factor's signal while a change fades
     float hostSampleRate = 44100.0f;
-    int oversamplingFactor = 2;
-    int oversamplingIndex = 1; // the factor asked for; the machine bank always runs 2x
-    int preparedOversamplingIndex = 1;
-    int appliedOversamplingIndex = 1;
+    int oversamplingIndex = 1; // the factor asked for
+    int alternativeIndex = -1; // the second factor prepare builds, -1 for none
+    int activeIndex = 1; // the factor running (the incoming one while a change fades)
+    int outgoingIndex = -1; // the factor fading out, -1 when no change fades
+    int alignedLatency = 0;
+    int fadePosition = 0;
+    int fadeLength = 1;
+    int warmUpLength = 0;
     juce::dsp::IIR::Coefficients<float> lowShelfCoefficients;
     TwoChannelIir<float, 2> lowShelf;
     PartitionedConvolution convolution;

@@ -339,7 +339,11 @@ bool ProcessorPresetManager::writePresetFile (juce::ValueTree::Listener* listene
     state.setPropertyExcludingListener (listenerToExclude, presetModifiedId, false, nullptr);
 
     juce::MemoryBlock bytes;
-    processor.getStateInformation (bytes);
+
+    if (saveState)
+        saveState (bytes);
+    else
+        processor.getStateInformation (bytes);
 
     if (replaceFileContent (file, bytes))
         return true;
@@ -356,6 +360,13 @@ bool ProcessorPresetManager::writePresetFile (juce::ValueTree::Listener* listene
         state.removeProperty (presetModifiedId, nullptr);
 
     return false;
+}
+
+//==============================================================================
+void ProcessorPresetManager::setStateAccess (std::function<void (juce::MemoryBlock&)> save, std::function<void (const void*, int)> restore)
+{
+    saveState = std::move (save);
+    restoreState = std::move (restore);
 }
 
 //==============================================================================
@@ -391,7 +402,11 @@ bool ProcessorPresetManager::readPresetFile (const juce::File& file)
     // The processor's restore decides what it takes, as for a host's state block: bytes that are
     // not one whole state change nothing, and a parameter value that is not a number gets its
     // default.
-    processor.setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
+    if (restoreState)
+        restoreState (bytes.getData(), static_cast<int> (bytes.getSize()));
+    else
+        processor.setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
+
     return true;
 }
 

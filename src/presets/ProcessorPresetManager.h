@@ -128,6 +128,11 @@ public:
     /** The sub-folder of the preset folder that holds the factory bank. */
     juce::File getFactoryFolder() const;
 
+    /** How preset files take the state from the processor and give it back: the processor's own
+        getStateInformation and setStateInformation unless replaced (a processor whose host state
+        carries more than the sound saves and restores only the sound here). Message thread. */
+    void setStateAccess (std::function<void (juce::MemoryBlock&)> save, std::function<void (const void*, int)> restore);
+
     /** Replaces the file dialogs (tests answer them without a display). Message thread; not while
         a dialog is open. */
     void setFileDialogs (std::unique_ptr<PresetFileDialogs> newDialogs);
@@ -172,6 +177,8 @@ private:
     bool readPresetFile (const juce::File& file);
 
     std::unique_ptr<PresetFileDialogs> dialogs;
+    std::function<void (juce::MemoryBlock&)> saveState;
+    std::function<void (const void*, int)> restoreState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorPresetManager)
 };

@@ -33,6 +33,16 @@ namespace
             juce::AudioParameterBoolAttributes().withLabel (id));
     }
 
+    int factorToIndex (int factor) noexcept
+    {
+        int index = 0;
+
+        while (index < 4 && (2 << index) <= factor)
+            ++index;
+
+        return index;
+    }
+
     bool isOn (const std::atomic<float>* value) noexcept
     {
         return value->load() != 0.0f;
@@ -40,12 +50,31 @@ namespace
 
     /** The reader fills whatever is missing at the end of truncated bytes with empty values and
         still returns a tree. A tree read from complete bytes writes itself back as exactly those
-        bytes, so anything else means the bytes were cut short and must not replace the state. */
-    bool isCompleteTree (const juce::ValueTree& tree, const void* data, size_t size)
+        bytes, so anything else means the bytes were cut short and must not replace the state.
+        Returns the tree's length in the bytes, 0 when they were cut short. */
+    size_t completeTreeLength (const juce::ValueTree& tree, const void* data, size_t size)
     {
         juce::MemoryOutputStream rewritten;
         tree.writeToStream (rewritten);
-        return rewritten.getDataSize() <= size && std::memcmp (rewritten.getData(), data, rewritten.getDataSize()) == 0;
+        const auto complete = rewritten.getDataSize() <= size && std::memcmp (rewritten.getData(), data, rewritten.getDataSize()) == 0;
+        return complete ? rewritten.getDataSize() : 0;
+    }
+
+    /** The session's quality settings travel after the state tree, only when they differ from the
+        defaults, as a tag and one byte per factor. JUCE's tree reader stops at the end of the tree,
+        so earlier versions read such bytes as they read a preset. */
+    constexpr char qualityTag[4] = { 'Q', 'L', 'T', '1' };
+    constexpr size_t qualityChunkSize = sizeof (qualityTag) + 2;
+
+    RuvidedorAudioProcessor::Quality readQualityChunk (const juce::uint8* bytes, size_t size)
+    {
+        const RuvidedorAudioProcessor::Quality defaults;
+
+        if (size != qualityChunkSize || std::memcmp (bytes, qualityTag, sizeof (qualityTag)) != 0)
+            return defaults;
+
+        const RuvidedorAudioProcessor::Quality stored { bytes[sizeof (qualityTag)], bytes[sizeof (qualityTag) + 1] };
+        return stored.isValid() ? stored : defaults;
     }
 
     void replaceNonFiniteValues (juce::ValueTree& tree, const juce::AudioProcessor& processor)
@@ -103,12 +132,16 @@ RuvidedorAudioProcessor::RuvidedorAudioProcessor (ProcessorPresetManager::Folder
 
     widthParameter = parameters->getParameter ("widthKnob");
 
-    // The latency depends only on the oversampling, which a host never changes: reported from the
-    // start, it stays the same through every prepare, so the host is never asked to restart.
-    setLatencySamples (TapeProcessor::latencyForOversampling (TapeProcessor::defaultOversamplingIndex));
+    // Hosts read the latency before the first prepare; it depends only on the quality settings.
+    setLatencySamples (latencyForQuality (getQuality()));
 
-    // The preset manager is created here, last, once the state tree exists.
+    // The preset manager is created here, last, once the state tree exists. Preset files hold the
+    // sound only: saving or loading one leaves the quality settings alone.
     presetManager = std::make_unique<ProcessorPresetManager> (*this, *parameters, presetFolderUse);
+    presetManager->setStateAccess ([this] (juce::MemoryBlock& bytes)
+        { getSoundState (bytes); },
+        [this] (const void* data, int size)
+        { setSoundState (data, size); });
 }
 
 RuvidedorAudioProcessor::~RuvidedorAudioProcessor() = default;
@@ -227,7 +260,11 @@ void RuvidedorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     }
 
     // The machine chosen now runs from the first block on: no cross-fade from an earlier choice.
+    // Both quality factors are built now; the offline flag chooses between them every block.
     selectMachineFromButtons();
+    const auto quality = getQuality();
+    tapeProcessor.setOversamplingIndices (factorToIndex (quality.playing), factorToIndex (quality.offline));
+    tapeProcessor.setRenderingOffline (isNonRealtime());
     tapeProcessor.prepare (sampleRate, maxBlock);
 
     const auto latency = tapeProcessor.getLatencySamples();
@@ -337,6 +374,8 @@ void RuvidedorAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) no
 
     const auto machinePowerOn = isOn (params.machinePower);
 
+    // Some hosts switch to offline rendering without a new prepare: the flag is read every block.
+    tapeProcessor.setRenderingOffline (isNonRealtime());
     tapeProcessor.applyBlockSettings();
     selectMachineFromButtons();
 
@@ -493,14 +532,51 @@ void RuvidedorAudioProcessor::runLoFiStage (juce::AudioBuffer<float>& buffer, Bi
 }
 
 //==============================================================================
+bool RuvidedorAudioProcessor::Quality::isValid() const noexcept
+{
+    const auto isFactor = [] (int factor, int largest)
+    { return factor >= 2 && factor <= largest && (factor & (factor - 1)) == 0; };
+
+    return isFactor (playing, 4) && isFactor (offline, 16);
+}
+
+int RuvidedorAudioProcessor::latencyForQuality (Quality quality)
+{
+    const TwoChannelOversampler playing (factorToIndex (quality.playing)), offline (factorToIndex (quality.offline));
+    return juce::roundToInt (juce::jmax (playing.getLatencyInSamples(), offline.getLatencyInSamples()));
+}
+
+void RuvidedorAudioProcessor::setQuality (Quality newQuality)
+{
+    if (! newQuality.isValid() || newQuality == getQuality())
+        return;
+
+    playingFactor = newQuality.playing;
+    offlineFactor = newQuality.offline;
+
+    if (! isPrepared)
+    {
+        setLatencySamples (latencyForQuality (newQuality));
+        return;
+    }
+
+    // The new factors' buffers are built off the audio thread, with processing suspended; the
+    // prepare reports the new latency, which the plug-in wrappers pass on to the host.
+    suspendProcessing (true);
+    prepareToPlay (getSampleRate(), preparedBlockSize);
+    suspendProcessing (false);
+}
+
 void RuvidedorAudioProcessor::setMachineOversamplingFactor (int factor)
 {
     jassert (factor == 2 || factor == 4 || factor == 8 || factor == 16);
-    tapeProcessor.setOversamplingIndex (juce::jlimit (1, 4, juce::roundToInt (std::log2 (juce::jmax (2, factor)))));
+    auto quality = getQuality();
+    quality.offline = 2 << (factorToIndex (juce::jlimit (2, 16, factor)) - 1);
+    setQuality (quality);
 }
 
 //==============================================================================
-void RuvidedorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+void RuvidedorAudioProcessor::getSoundState (juce::MemoryBlock& destData)
 {
     // copyState() first writes any parameter change that the value-tree state's timer has not
     // yet carried into the tree, so the bytes always hold the current values.
@@ -509,19 +585,39 @@ void RuvidedorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     state.writeToStream (stream);
 }
 
-void RuvidedorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void RuvidedorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    getSoundState (destData);
+
+    // At the default quality the bytes are exactly a preset's.
+    const auto quality = getQuality();
+
+    if (quality == Quality())
         return;
 
+    destData.append (qualityTag, sizeof (qualityTag));
+    const juce::uint8 factors[] = { static_cast<juce::uint8> (quality.playing), static_cast<juce::uint8> (quality.offline) };
+    destData.append (factors, sizeof (factors));
+}
+
+size_t RuvidedorAudioProcessor::restoreStateTree (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return 0;
+
     if (! StateBytes::isReadableValueTree (data, static_cast<size_t> (sizeInBytes)))
-        return;
+        return 0;
 
     juce::MemoryInputStream stream (data, static_cast<size_t> (sizeInBytes), false);
     auto tree = juce::ValueTree::readFromStream (stream);
 
-    if (! tree.isValid() || ! isCompleteTree (tree, data, static_cast<size_t> (sizeInBytes)))
-        return;
+    if (! tree.isValid())
+        return 0;
+
+    const auto length = completeTreeLength (tree, data, static_cast<size_t> (sizeInBytes));
+
+    if (length == 0)
+        return 0;
 
     replaceNonFiniteValues (tree, *this);
     parameters->replaceState (tree);
@@ -529,6 +625,7 @@ void RuvidedorAudioProcessor::setStateInformation (const void* data, int sizeInB
     // Only the values the new state changed were announced on the way; a host showing values it
     // never saw (or stale ones) learns them all again here.
     announceParametersToLv2Host();
+    return length;
 }
 
 void RuvidedorAudioProcessor::announceParametersToLv2Host()
@@ -538,6 +635,23 @@ void RuvidedorAudioProcessor::announceParametersToLv2Host()
 
     for (auto* parameter : getParameters())
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
+
+void RuvidedorAudioProcessor::setSoundState (const void* data, int sizeInBytes)
+{
+    restoreStateTree (data, sizeInBytes);
+}
+
+void RuvidedorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto length = restoreStateTree (data, sizeInBytes);
+
+    if (length == 0)
+        return;
+
+    // A state without quality settings was saved at the defaults (or by an earlier version).
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    setQuality (readQualityChunk (bytes + length, static_cast<size_t> (sizeInBytes) - length));
 }
 
 //==============================================================================

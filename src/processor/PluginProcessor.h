@@ -147,9 +147,49 @@ public:
         return tapeProcessor.areImpulseResponsesLoaded();
     }
 
-    /** Runs the machine section at 2, 4, 8 or 16 times the sample rate (2 unless told; offline
-        renders ask for more). Message thread, before prepareToPlay. */
+    /** The machine section's oversampling factors: one while playing (2 or 4) and one when the
+        host renders offline (2, 4, 8 or 16). They are the user's and the session's, not the
+        sound's: the host's state carries them, a preset never does. */
+    struct Quality
+    {
+        int playing = 2;
+        int offline = 4;
+
+        bool operator== (const Quality& other) const noexcept { return playing == other.playing && offline == other.offline; }
+        bool operator!= (const Quality& other) const noexcept { return ! operator== (other); }
+
+        /** True for factors the machine section offers in each mode. */
+        bool isValid() const noexcept;
+    };
+
+    /** Chooses both factors. Both are prepared in advance, so the host's offline flag switches
+        between them from one block to the next without allocating. While prepared, a change
+        rebuilds the machine section with processing suspended and reports the new latency to the
+        host. An invalid pair changes nothing. Message thread. */
+    void setQuality (Quality newQuality);
+
+    /** The factors chosen. Any thread. */
+    Quality getQuality() const noexcept { return { playingFactor.load(), offlineFactor.load() }; }
+
+    /** The latency the machine section reports for a pair of factors: the larger of their delays.
+        Allocates; message thread. */
+    static int latencyForQuality (Quality quality);
+
+    /** The factor the selected machine runs at now. Audio thread, or any thread while no audio
+        runs. */
+    int getActiveOversamplingFactor() const noexcept { return tapeProcessor.getActiveOversamplingFactor(); }
+
+    /** Runs the machine section at 2, 4, 8 or 16 times the sample rate when rendering offline:
+        the offline factor of setQuality, for tools that render. Message thread, before
+        prepareToPlay. */
     void setMachineOversamplingFactor (int factor);
+
+    /** The state without the session's quality settings: what a preset file holds. */
+    void getSoundState (juce::MemoryBlock& destData);
+
+    /** Restores a state as setStateInformation does but keeps the quality settings, whatever the
+        bytes carry: what loading a preset file does. Message thread. */
+    void setSoundState (const void* data, int sizeInBytes);
 
     //==============================================================================
     /** The lowest reduced sample rate in Hz, at sample ratio 0. */
@@ -235,8 +275,14 @@ private:
     juce::AudioBuffer<float> delayedInput; // the block's input, delayed by the latency
     juce::AudioBuffer<float> scratchBuffer; // the unswitched signal while a switch fades
 
+    /** Restores the state tree from bytes; returns the length of the tree in the bytes, or 0 when
+        they hold none (and nothing changed). */
+    size_t restoreStateTree (const void* data, int sizeInBytes);
+
     int preparedBlockSize = 0;
     bool isPrepared = false;
+    std::atomic<int> playingFactor { Quality().playing };
+    std::atomic<int> offlineFactor { Quality().offline };
 
     EditorFactory editorFactory = nullptr;
 

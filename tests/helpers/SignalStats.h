@@ -32,3 +32,7 @@ struct SignalStats
     juce::int64 subnormal = 0;
     float peak = 0.0f;
 };
+
+/** The lag, within -maxLag..maxLag samples, at which channel 0 of `b` lines up best with channel 0
+    of `a` (largest cross-correlation): how far one signal lies from the other in time. */
+int bestLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int maxLag);

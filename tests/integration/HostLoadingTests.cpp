@@ -116,8 +116,11 @@ TEST_P (HostedPluginTest, ProcessesAudioFadingInFromSilence)
 
 TEST_P (HostedPluginTest, ReportsTheMachineSectionLatencyWhateverTheSwitches)
 {
-    // The machine section's 2x oversampling delays the signal by 4 samples; every path around it
-    // is delayed alike, so the host sees one latency for every switch setting.
+    // The machine section's oversampling delays the signal (the slower of its playing and
+    // offline factors' delays); every path around it is delayed alike, so the host sees one
+    // latency for every switch setting.
+    int latency = -1;
+
     for (const auto rate : { 44100.0, 48000.0, 96000.0 })
     {
         for (const auto* machine : { "On", "Off" })
@@ -127,7 +130,12 @@ TEST_P (HostedPluginTest, ReportsTheMachineSectionLatencyWhateverTheSwitches)
             settle (instance());
             instance().prepareToPlay (rate, defaultBlock);
             settle (instance()); // an LV2 host reads the latency port after a processed block
-            EXPECT_EQ (instance().getLatencySamples(), 4);
+            EXPECT_GE (instance().getLatencySamples(), 4);
+
+            if (latency < 0)
+                latency = instance().getLatencySamples();
+
+            EXPECT_EQ (instance().getLatencySamples(), latency);
             instance().releaseResources();
         }
     }

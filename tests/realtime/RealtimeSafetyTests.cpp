@@ -178,6 +178,56 @@ TEST (RealtimeSafety, AnOversamplingFactorAskedForWhileRunningWaitsForPrepare)
     EXPECT_GT (c.getMagnitude (0, 256), 0.0f);
 }
 
+// Hosts flip the offline flag between blocks, without a new prepare. Both factors were prepared,
+// so moving between them, cross-fade included, allocates nothing: for every pair of factors, at
+// block sizes that end a cross-fade at odd places, with machine switches in between.
+TEST (RealtimeSafety, FlippingTheOfflineFlagMidStreamNeverAllocates)
+{
+    for (const auto playing : { 2, 4 })
+    {
+        for (const auto offline : { 2, 4, 8, 16 })
+        {
+            SCOPED_TRACE (std::to_string (playing) + "x playing, " + std::to_string (offline) + "x offline");
+            RuvidedorAudioProcessor processor (ProcessorPresetManager::FolderUse::readOnly);
+            processor.setQuality ({ playing, offline });
+            testhelpers::prepare (processor, 48000.0, preparedBlock);
+
+            const auto source = testhelpers::makeNoise (2, preparedBlock, 0.5f, 31);
+            juce::MidiBuffer midi;
+            long allocations = 0, releases = 0;
+            int flips = 0;
+
+            for (int block = 0; block < 300; ++block)
+            {
+                const auto size = 1 + (block * 97) % preparedBlock;
+                juce::AudioBuffer<float> buffer (2, size);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.copyFrom (ch, 0, source, ch, 0, size);
+
+                if (block % 7 == 0)
+                {
+                    processor.setNonRealtime (! processor.isNonRealtime());
+                    ++flips;
+                }
+
+                if (block % 50 == 0)
+                    selectMachine (processor, block / 50);
+
+                AllocationCounter::arm();
+                processor.processBlock (buffer, midi);
+                const auto counts = AllocationCounter::disarm();
+                allocations += counts.allocations;
+                releases += counts.releases;
+            }
+
+            EXPECT_GT (flips, 40);
+            EXPECT_EQ (allocations, 0);
+            EXPECT_EQ (releases, 0);
+        }
+    }
+}
+
 TEST (RealtimeSafety, TheCounterSeesAllocationsOfEveryKind)
 {
     // The test above is only worth something if the counter notices what processBlock could do.

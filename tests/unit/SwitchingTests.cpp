@@ -351,10 +351,12 @@ TEST (Switching, ReportedLatencyIsTheDelayOfEveryPath)
 
         // The machine section's own delay, measured through a machine without a response of its
         // own (oversampling, hysteresis and the 25 Hz shelf): the phase delay of a quiet 1 kHz
-        // tone, where the shelf turns the phase by a negligible amount.
+        // tone, where the shelf turns the phase by a negligible amount. The machine is prepared as
+        // the processor prepares it by default: playing at 2x, the offline factor built beside it.
         TapeTypeProcessor neutral (TapeType::type3, TapeSpeed::speed0);
-        neutral.prepare (sampleRate, 512);
         neutral.setOversampling (1);
+        neutral.setAlternativeOversampling (juce::roundToInt (std::log2 (RuvidedorAudioProcessor::Quality().offline)));
+        neutral.prepare (sampleRate, 512);
         const auto numSamples = static_cast<int> (sampleRate);
         const auto tone = makeSine (2, numSamples, 1000.0, sampleRate, 0.05f);
         auto through = tone;

@@ -279,8 +279,9 @@ PreparedRender::PreparedRender (const RenderJob& jobToRender, const RenderOption
     // The sample ratio's text is in Hz at the file's own rate.
     processor->setRateAndBufferSizeDetails (sampleRate, options.blockSize);
 
+    // A preset sets the sound only; the oversampling stays the one asked for.
     if (! options.presetBytes.isEmpty())
-        processor->setStateInformation (options.presetBytes.getData(), static_cast<int> (options.presetBytes.getSize()));
+        processor->setSoundState (options.presetBytes.getData(), static_cast<int> (options.presetBytes.getSize()));
 
     auto& state = *processor->parameters;
 

@@ -258,7 +258,7 @@ std::vector<RenderCommandLine::PresetChoice> RenderCommandLine::listPresets (Ruv
     {
         RuvidedorAudioProcessor fresh (ProcessorPresetManager::FolderUse::readOnly);
         juce::MemoryBlock bytes;
-        fresh.getStateInformation (bytes);
+        fresh.getSoundState (bytes);
         addBuiltIn ("Default", std::move (bytes));
     }
 
