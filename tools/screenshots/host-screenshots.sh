@@ -21,7 +21,7 @@ lv2_bundle=$(realpath "$1")
 out=$(realpath -m "$2")
 uri="https://plugins.corvane.dev/vantrel3"
 
-for program in Xvfb openbox xdotool /usr/bin/import jackd jalv.gtk3 ardour ardour7-lua; do
+for program in Xvfb openbox xdotool /usr/bin/import jackd jack_wait jalv.gtk3 ardour ardour7-lua; do
     command -v "$program" >/dev/null || {
         echo "$program is not installed" >&2
         exit 1
@@ -65,38 +65,28 @@ mkdir -p "$HOME" "$work/lv2" "$out"
 cp -r "$lv2_bundle" "$work/lv2/"
 export LV2_PATH="$work/lv2"
 
-# A display of our own: the first free number from 90 on (Xvfb refuses one in use).
+# A display of our own: Xvfb picks a free number and writes it once it takes connections.
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
 display=""
-for number in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 1 50); do
-        [ -e "/tmp/.X11-unix/X$number" ] && break
-        sleep 0.1
-    done
-    if DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1; then
-        display=":$number"
-        break
-    fi
-    stop "${pids[-1]}"
-    unset 'pids[-1]'
+for _ in $(seq 1 100); do
+    display=$(cat "$work/display" 2>/dev/null || true)
+    [ -n "$display" ] && break
+    kill -0 "${pids[-1]}" 2>/dev/null || fail "Xvfb did not start"
+    sleep 0.1
 done
-[ -n "$display" ] || fail "no virtual display could be started"
+[ -n "$display" ] || fail "no virtual display within 10 s"
+display=":$display"
 export DISPLAY="$display"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
 
 server="vantrel3-shots-$$"
-export JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1
+export JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 jackd -n "$server" --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 50); do
-    grep -q -i "engine\|dummy" "$work/jackd.log" 2>/dev/null && break
-    sleep 0.1
-done
-sleep 1
+timeout 10 jack_wait -s "$server" -w >/dev/null 2>&1 || fail "the JACK server did not start"
 
 # Waits (at most $2 s) for a visible window of process $1 whose name matches $3; sets `window`.
 wait_for_window() {
