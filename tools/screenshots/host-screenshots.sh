@@ -206,8 +206,7 @@ ui = extra.find("UI")
 if ui is None:
     ui = ET.SubElement(extra, "UI")
 ET.SubElement(ui, "Window", {"name": "P-%s-%s" % (route.get("id"), plugin.get("id")),
-                             "visible": "1", "x-off": "40", "y-off": "40",
-                             "x-size": "0", "y-size": "0"})
+                             "visible": "1", "x-off": "40", "y-off": "40"})
 tree.write(path, xml_declaration=True, encoding="UTF-8")
 PY
 
