@@ -6,11 +6,12 @@
 #   host-screenshots.sh <LV2 bundle folder (Vantrel3.lv2)> <output folder>
 #
 # Writes editor-jalv.png and editor-ardour.png into the output folder. Needs Xvfb, openbox,
-# xdotool, imagemagick's import, jackd (jackd2), jalv.gtk3 and Ardour 7 (ardour, ardour7-lua); pngquant
-# makes the pictures smaller when installed. Everything runs inside a private virtual display
-# with its own window manager, a private dummy JACK server and a temporary HOME (the editor opens
-# at its default size); the bundle is copied first, so the given folder is only read. Every wait
-# is bounded and every process started here is stopped, by its id, on the way out.
+# xdotool, imagemagick's import, jackd (jackd2), jalv.gtk3, Ardour 7 (ardour, ardour7-lua) and
+# python3-pil (for /usr/bin/python3); pngquant makes the pictures smaller when installed.
+# Everything runs inside a private virtual display with its own window manager, a private dummy
+# JACK server and a temporary HOME (the editor opens at its default size); the bundle is copied
+# first, so the given folder is only read. Every wait is bounded and every process started here
+# is stopped, by its id, on the way out.
 set -euo pipefail
 
 [ $# -eq 2 ] || {
@@ -105,25 +106,40 @@ wait_for_window() {
     fail "no window named '$name' within $seconds s"
 }
 
-# Waits until the window's picture holds still (the editor has painted) and saves it, with the
-# window manager's frame, as $1; a palette PNG when pngquant is there.
+# Prints "yes" when the picture $1 shows a painted editor: at least the editor's smallest size,
+# and no single colour over a quarter of it (an editor not painted yet is one flat colour, while
+# the host's frame, menu or tool bar is a small part of the window).
+painted() {
+    /usr/bin/python3 - "$1" <<'PY'
+import sys
+from PIL import Image
+image = Image.open(sys.argv[1]).convert("RGB")
+area = image.width * image.height
+flattest = max(count for count, _ in image.getcolors(area))
+print("yes" if image.width >= 478 and image.height >= 380 and flattest < area / 4 else "no")
+PY
+}
+
+# Waits (at most 30 s) until the window shows the painted editor and two captures a second apart
+# agree, then saves it, with the window manager's frame, as $1; a palette PNG when pngquant is
+# there.
 save_window() {
-    local target="$1" previous="" current
+    local target="$1" previous="" current settled=no
     for _ in $(seq 1 30); do
         sleep 1
         /usr/bin/import -frame -window "$window" "$work/shot.png" 2>/dev/null || continue
+        if [ "$(painted "$work/shot.png")" != yes ]; then
+            previous=""
+            continue
+        fi
         current=$(md5sum <"$work/shot.png")
-        [ "$current" = "$previous" ] && break
+        if [ "$current" = "$previous" ]; then
+            settled=yes
+            break
+        fi
         previous="$current"
     done
-    [ -s "$work/shot.png" ] || fail "no screenshot of window $window"
-    # The editor is at least its smallest size and has painted (an empty window is one colour).
-    read -r width height deviation < <(/usr/bin/identify -format '%w %h %[fx:standard_deviation]\n' "$work/shot.png")
-    if [ "$width" -lt 478 ] || [ "$height" -lt 380 ]; then
-        fail "the window is only $width x $height"
-    fi
-    /usr/bin/python3 -c "import sys; sys.exit(float(sys.argv[1]) < 0.05)" "$deviation" ||
-        fail "the window shows no editor (deviation $deviation)"
+    [ "$settled" = yes ] || fail "window $window did not show a painted, settled editor within 30 s"
     if command -v pngquant >/dev/null; then
         pngquant --force --quality 70-95 --output "$target" "$work/shot.png" ||
             cp "$work/shot.png" "$target"
