@@ -28,6 +28,10 @@ for program in Xvfb openbox xdotool /usr/bin/import jackd jack_wait jalv.gtk3 ar
         exit 1
     }
 done
+/usr/bin/python3 -c "import PIL" 2>/dev/null || {
+    echo "python3-pil is not installed" >&2
+    exit 1
+}
 [ -f "$lv2_bundle/manifest.ttl" ] || {
     echo "$lv2_bundle is not an LV2 bundle" >&2
     exit 1
