@@ -99,7 +99,9 @@ TEST_P (HostParameterAnnouncementTest, AStateRestoreTellsTheLv2HostEveryValueAga
     settle (instance());
 
     if (GetParam() == HostedFormat::lv2)
+    {
         EXPECT_TRUE (heard.unheard().isEmpty()) << "not announced again: " << heard.unheard().joinIntoString (", ");
+    }
 
     EXPECT_NEAR (findParameter (instance(), "Drive Knob")->getValue(), 0.6f, 0.01f);
     instance().releaseResources();

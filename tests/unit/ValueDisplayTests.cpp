@@ -208,7 +208,9 @@ TEST (SliderAttachedLabel, ReadsTextInTheParametersOwnUnits)
         EXPECT_EQ (read.describeRefusal (slider).isEmpty(), c.outcome == TypedValue::Outcome::accepted);
 
         if (c.outcome == TypedValue::Outcome::accepted)
+        {
             EXPECT_NEAR (read.value, c.value, 1.0e-6);
+        }
     }
 }
 
