@@ -257,8 +257,7 @@ TEST_F (EditorPictureTest, AnIdleWindowPaintsNothing)
                 lastPaints = counter.paints;
                 quietSince = now;
             }
-            return now - quietSince > 1000;
-        },
+            return now - quietSince > 1000; },
         30000))
         << "the window kept painting while it opened";
 
