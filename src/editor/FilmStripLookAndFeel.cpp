@@ -11,9 +11,8 @@ FilmStripLookAndFeel::FilmStripLookAndFeel (juce::Image strip, int frameWidthToU
 {
 }
 
-FilmStripLookAndFeel::FilmStripLookAndFeel (const char* data, int size, int frameWidthToUse, int frameHeightToUse, std::optional<double> skewCentreToUse)
-    : stripData (data)
-    , stripDataSize (size)
+FilmStripLookAndFeel::FilmStripLookAndFeel (std::vector<ScaledPictureCache::Encoded> sizes, int frameWidthToUse, int frameHeightToUse, std::optional<double> skewCentreToUse)
+    : stripSizes (std::move (sizes))
     , stripFrameWidth (frameWidthToUse)
     , stripFrameHeight (frameHeightToUse)
     , skewCentre (skewCentreToUse)
@@ -22,10 +21,10 @@ FilmStripLookAndFeel::FilmStripLookAndFeel (const char* data, int size, int fram
 
 juce::Image FilmStripLookAndFeel::decodeStrip() const
 {
-    if (stripData == nullptr)
+    if (stripSizes.empty())
         return heldStrip;
 
-    return juce::ImageFileFormat::loadFrom (stripData, static_cast<size_t> (stripDataSize));
+    return juce::ImageFileFormat::loadFrom (stripSizes.front().data, static_cast<size_t> (stripSizes.front().size));
 }
 
 void FilmStripLookAndFeel::scaleStrip (juce::Point<int> pixelSize)
@@ -33,22 +32,22 @@ void FilmStripLookAndFeel::scaleStrip (juce::Point<int> pixelSize)
     constexpr int frames = lastFrame + 1;
 
     // A picture of the wrong height would cut its frames at the wrong rows: draw nothing.
-    const auto fits = [&] (const juce::Image& strip)
-    { return strip.isValid() && strip.getHeight() == frames * stripFrameHeight; };
-
-    if (stripData == nullptr)
+    if (stripSizes.empty())
     {
-        scaledStrip = fits (heldStrip) ? ScaledPictureCache::trimmed (ScaledPictureCache::scaleFrames (heldStrip, frames, pixelSize), frames) : ScaledPictureCache::Scaled();
+        const auto fits = heldStrip.isValid() && heldStrip.getHeight() == frames * stripFrameHeight;
+        scaledStrip = fits ? ScaledPictureCache::trimmed (ScaledPictureCache::scaleFrames (heldStrip, frames, pixelSize), frames) : ScaledPictureCache::Scaled();
         return;
     }
 
-    scaledStrip = ScaledPictureCache::get (
-        stripData, [this, &fits]
-        {
-            auto strip = decodeStrip();
-            return fits (strip) ? strip : juce::Image(); },
-        frames,
-        pixelSize);
+    const auto full = ScaledPictureCache::encodedSize (stripSizes.front());
+
+    if (full.y != frames * stripFrameHeight)
+    {
+        scaledStrip = {};
+        return;
+    }
+
+    scaledStrip = ScaledPictureCache::get (stripSizes.front().data, ScaledPictureCache::decoding (stripSizes, frames), frames, pixelSize);
 }
 
 FilmStripLookAndFeel::~FilmStripLookAndFeel() = default;

@@ -25,7 +25,8 @@
     The strip is drawn from a copy scaled to the frame's size in screen pixels (the editor's scale
     times the display's), so a paint copies one frame without resampling it. A look on a
     compiled-in picture decodes it only to make that copy, which all editors of the process share
-    (ScaledPictureCache); the full-size strip is not kept. When the scale changes, the copy at
+    (ScaledPictureCache), and decodes the smallest of its compiled-in sizes that is still at least
+    as big as the copy; the decoded source is not kept. When the scale changes, the copy at
     hand is stretched until the change has settled, then the strip is scaled afresh. With an
     empty strip nothing is drawn.
 
@@ -41,8 +42,10 @@ public:
         `skewCentre` in the slider's units makes the look skewed around that value. */
     FilmStripLookAndFeel (juce::Image strip, int frameWidth, int frameHeight, std::optional<double> skewCentre = std::nullopt);
 
-    /** Builds a look on the compiled-in PNG `data` of `size` bytes, decoded when first drawn. */
-    FilmStripLookAndFeel (const char* data, int size, int frameWidth, int frameHeight, std::optional<double> skewCentre = std::nullopt);
+    /** Builds a look on a compiled-in picture, given as PNG bytes at full size first and then at
+        reduced sizes; the smallest one that covers the frame size on the screen is decoded when
+        first drawn. */
+    FilmStripLookAndFeel (std::vector<ScaledPictureCache::Encoded> sizes, int frameWidth, int frameHeight, std::optional<double> skewCentre = std::nullopt);
 
     ~FilmStripLookAndFeel() override;
 
@@ -75,8 +78,7 @@ private:
     void scaleStrip (juce::Point<int> pixelSize);
 
     const juce::Image heldStrip;
-    const char* const stripData = nullptr;
-    const int stripDataSize = 0;
+    const std::vector<ScaledPictureCache::Encoded> stripSizes;
     ScaledPictureCache::Scaled scaledStrip;
     juce::Point<int> wantedFrameSize;
     juce::Component::SafePointer<juce::Component> lastSlider;

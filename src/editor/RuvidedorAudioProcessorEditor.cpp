@@ -204,12 +204,7 @@ juce::Component* RuvidedorAudioProcessorEditor::findControl (const juce::String&
 //==============================================================================
 void RuvidedorAudioProcessorEditor::fetchBackground (juce::Point<int> pixelSize)
 {
-    background = ScaledPictureCache::get (
-        EditorAssets::backgroundPanel, []
-        { return juce::ImageFileFormat::loadFrom (EditorAssets::backgroundPanel, static_cast<size_t> (EditorAssets::backgroundPanelSize)); },
-        1,
-        pixelSize)
-                     .picture;
+    background = ScaledPictureCache::get (EditorAssets::backgroundPanel, ScaledPictureCache::decoding (VANTREL3_EMBEDDED_SIZES (backgroundPanel), 1), 1, pixelSize).picture;
 
     if (! background.isValid())
         return;

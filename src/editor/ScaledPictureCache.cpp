@@ -2,6 +2,7 @@
 #include "editor/ScaledPictureCache.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace ScaledPictureCache
@@ -123,7 +124,7 @@ namespace ScaledPictureCache
                         return entry.picture;
                     }
 
-                auto picture = trimmed (scaleFrames (source(), frames, frameSize), frames);
+                auto picture = trimmed (scaleFrames (source (frameSize), frames, frameSize), frames);
 
                 if (picture.isValid())
                 {
@@ -230,6 +231,60 @@ namespace ScaledPictureCache
         juce::Graphics g (kept);
         g.drawImageAt (picture, -first, 0);
         return { kept, frameSize, first };
+    }
+
+    juce::Point<int> encodedSize (const Encoded& encoded)
+    {
+        static constexpr unsigned char signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+
+        // The IHDR chunk comes first: its width and height are big-endian at bytes 16 and 20.
+        if (encoded.data == nullptr || encoded.size < 24 || std::memcmp (encoded.data, signature, sizeof (signature)) != 0)
+            return {};
+
+        const auto bytes = reinterpret_cast<const juce::uint8*> (encoded.data);
+        const auto at = [bytes] (int offset)
+        { return static_cast<int> (juce::ByteOrder::bigEndianInt (bytes + offset) & 0x7fffffff); };
+        return { at (16), at (20) };
+    }
+
+    Encoded smallestCovering (const std::vector<Encoded>& sizes, int frames, juce::Point<int> frameSize)
+    {
+        Encoded best, largest;
+        juce::Point<int> bestSize, largestSize;
+
+        for (const auto& encoded : sizes)
+        {
+            const auto whole = encodedSize (encoded);
+            const juce::Point<int> frame (whole.x, frames > 0 ? whole.y / frames : 0);
+
+            if (frame.x <= 0 || frame.y <= 0)
+                continue;
+
+            if (frame.x * frame.y > largestSize.x * largestSize.y)
+            {
+                largest = encoded;
+                largestSize = frame;
+            }
+
+            const auto covers = frame.x >= frameSize.x && frame.y >= frameSize.y;
+
+            if (covers && (best.data == nullptr || frame.x * frame.y < bestSize.x * bestSize.y))
+            {
+                best = encoded;
+                bestSize = frame;
+            }
+        }
+
+        return best.data != nullptr ? best : largest;
+    }
+
+    Source decoding (std::vector<Encoded> sizes, int frames)
+    {
+        return [sizes = std::move (sizes), frames] (juce::Point<int> frameSize)
+        {
+            const auto chosen = smallestCovering (sizes, frames, frameSize);
+            return chosen.data != nullptr ? juce::ImageFileFormat::loadFrom (chosen.data, static_cast<size_t> (chosen.size)) : juce::Image();
+        };
     }
 
     int size()

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 /**
     Pictures scaled once to the size they are shown at, shared by every editor of the process.
@@ -18,8 +19,29 @@
 */
 namespace ScaledPictureCache
 {
-    /** Produces the full-size source picture on demand. */
-    using Source = std::function<juce::Image()>;
+    /** Produces a source picture on demand for frames of the given size: the full-size one, or
+        a smaller one that is still at least that big (less to decode). */
+    using Source = std::function<juce::Image (juce::Point<int> frameSize)>;
+
+    /** A picture compiled in as encoded (PNG) bytes. */
+    struct Encoded
+    {
+        const char* data = nullptr;
+        int size = 0;
+    };
+
+    /** Width and height of an encoded PNG as its header states them, without decoding it;
+        (0, 0) for anything that is not a PNG. */
+    juce::Point<int> encodedSize (const Encoded& encoded);
+
+    /** Of the same picture compiled in at several sizes, the one to decode for frames of
+        `frameSize` (the picture holding `frames` frames): the smallest whose frames are at least
+        that big both ways, so that it is only ever shrunk; the largest when none is. */
+    Encoded smallestCovering (const std::vector<Encoded>& sizes, int frames, juce::Point<int> frameSize);
+
+    /** A source that decodes the smallest covering one of `sizes`, pictures of `frames` frames
+        (see smallestCovering). */
+    Source decoding (std::vector<Encoded> sizes, int frames);
 
     /** A scaled picture of stacked frames, kept only where it is not wholly transparent: the
         columns from `left` on, as wide as `picture`, of frames `frameSize` big. */
