@@ -47,7 +47,51 @@ void FilmStripLookAndFeel::scaleStrip (juce::Point<int> pixelSize)
         return;
     }
 
-    scaledStrip = ScaledPictureCache::get (stripSizes.front().data, ScaledPictureCache::decoding (stripSizes, frames), frames, pixelSize);
+    scaledStrip = ScaledPictureCache::get (stripSizes.front().data, source(), frames, pixelSize);
+}
+
+ScaledPictureCache::Source FilmStripLookAndFeel::source() const
+{
+    return ScaledPictureCache::decoding (stripSizes, lastFrame + 1);
+}
+
+juce::Point<int> FilmStripLookAndFeel::frameSizeAt (float pixelScale) const
+{
+    return { juce::roundToInt (static_cast<float> (stripFrameWidth) * pixelScale), juce::roundToInt (static_cast<float> (stripFrameHeight) * pixelScale) };
+}
+
+void FilmStripLookAndFeel::prefetch (float pixelScale)
+{
+    const auto size = frameSizeAt (pixelScale);
+
+    if (! stripSizes.empty() && size.x > 0 && size.y > 0)
+        ScaledPictureCache::prepare (stripSizes.front().data, source(), lastFrame + 1, size);
+}
+
+void FilmStripLookAndFeel::rescaleInBackground()
+{
+    if (stripSizes.empty())
+    {
+        scaleStrip (wantedFrameSize);
+
+        if (lastSlider != nullptr)
+            lastSlider->repaint();
+
+        return;
+    }
+
+    ScaledPictureCache::prepare (stripSizes.front().data, source(), lastFrame + 1, wantedFrameSize, [look = juce::WeakReference<juce::LookAndFeel> (this), size = wantedFrameSize]
+        {
+            // The look may be gone with its editor, or already waiting for another size.
+            auto* self = static_cast<FilmStripLookAndFeel*> (look.get());
+
+            if (self == nullptr || self->wantedFrameSize != size)
+                return;
+
+            self->scaleStrip (size);
+
+            if (self->lastSlider != nullptr)
+                self->lastSlider->repaint(); });
 }
 
 FilmStripLookAndFeel::~FilmStripLookAndFeel() = default;
@@ -85,9 +129,7 @@ void FilmStripLookAndFeel::drawRotarySlider (juce::Graphics& g,
     float,
     juce::Slider& slider)
 {
-    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const juce::Point<int> wanted (juce::roundToInt (static_cast<float> (stripFrameWidth) * pixelScale),
-        juce::roundToInt (static_cast<float> (stripFrameHeight) * pixelScale));
+    const auto wanted = frameSizeAt (g.getInternalContext().getPhysicalPixelScaleFactor());
 
     if (wanted.x <= 0 || wanted.y <= 0)
         return;

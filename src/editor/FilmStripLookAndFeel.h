@@ -27,8 +27,9 @@
     compiled-in picture decodes it only to make that copy, which all editors of the process share
     (ScaledPictureCache), and decodes the smallest of its compiled-in sizes that is still at least
     as big as the copy; the decoded source is not kept. When the scale changes, the copy at
-    hand is stretched until the change has settled, then the strip is scaled afresh. With an
-    empty strip nothing is drawn.
+    hand is stretched until the change has settled, then the strip is scaled afresh on a worker
+    thread and taken up when it is ready, so the window never stalls for it. With an empty strip
+    nothing is drawn.
 
     The twelve looks of the editor's controls (KnobLooks.h) are this class bound to their pictures.
 */
@@ -61,6 +62,11 @@ public:
         float rotaryEndAngle,
         juce::Slider& slider) override;
 
+    /** Starts making the strip for a screen of `pixelScale` screen pixels per base pixel on a
+        worker thread, so the first paint finds it made (or waits only for the rest of it). Does
+        nothing for a look on a picture it holds. Message thread. */
+    void prefetch (float pixelScale);
+
     /** The strip at full size, decoded afresh (empty if its picture does not decode). */
     juce::Image decodeStrip() const;
 
@@ -77,18 +83,22 @@ private:
     /** Makes scaledStrip the strip with frames of `pixelSize`. */
     void scaleStrip (juce::Point<int> pixelSize);
 
+    /** The frame size in screen pixels at `pixelScale`. */
+    juce::Point<int> frameSizeAt (float pixelScale) const;
+
+    /** The compiled-in strip's source for the picture cache. */
+    ScaledPictureCache::Source source() const;
+
+    /** Has the strip made at `wantedFrameSize` on a worker, then takes it up and repaints. */
+    void rescaleInBackground();
+
     const juce::Image heldStrip;
     const std::vector<ScaledPictureCache::Encoded> stripSizes;
     ScaledPictureCache::Scaled scaledStrip;
     juce::Point<int> wantedFrameSize;
     juce::Component::SafePointer<juce::Component> lastSlider;
     SettledCall rescale { [this]
-        {
-            scaleStrip (wantedFrameSize);
-
-            if (lastSlider != nullptr)
-                lastSlider->repaint();
-        } };
+        { rescaleInBackground(); } };
 
     const int stripFrameWidth;
     const int stripFrameHeight;

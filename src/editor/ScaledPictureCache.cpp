@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <vector>
 
 namespace ScaledPictureCache
@@ -106,35 +108,81 @@ namespace ScaledPictureCache
         /** How long an unused picture stays, in milliseconds. */
         constexpr int keepUnusedMs = 5000;
 
+        /** Shrinks or enlarges the source to frames of `frameSize` and trims it: the whole work
+            of making a picture, on whichever thread runs it. */
+        Scaled build (const Source& source, int frames, juce::Point<int> frameSize)
+        {
+            return trimmed (scaleFrames (source (frameSize), frames, frameSize), frames);
+        }
+
         class Store : public juce::DeletedAtShutdown
             , private juce::Timer
         {
         public:
             ~Store() override
             {
+                // Waits for the picture being made; the queued ones are dropped unmade.
+                workers.reset();
                 clearSingletonInstance();
             }
 
             Scaled get (const void* id, const Source& source, int frames, juce::Point<int> frameSize)
             {
-                for (auto& entry : entries)
-                    if (entry.id == id && entry.frameSize == frameSize && entry.frames == frames)
-                    {
-                        entry.lastUsed = juce::Time::getMillisecondCounter();
-                        return entry.picture;
-                    }
-
-                auto picture = trimmed (scaleFrames (source (frameSize), frames, frameSize), frames);
-
-                if (picture.isValid())
+                if (auto* entry = findEntry (id, frames, frameSize))
                 {
-                    entries.push_back ({ id, frames, frameSize, picture, juce::Time::getMillisecondCounter() });
-
-                    if (! isTimerRunning())
-                        startTimer (keepUnusedMs / 2);
+                    entry->lastUsed = juce::Time::getMillisecondCounter();
+                    return entry->picture;
                 }
 
+                if (auto* job = findPending (id, frames, frameSize))
+                {
+                    // Made on a worker already, or being made: wait for it rather than do it twice.
+                    const auto result = job->result.get();
+                    finish (id, frames, frameSize);
+                    return result;
+                }
+
+                auto picture = build (source, frames, frameSize);
+                keep (id, frames, frameSize, picture);
                 return picture;
+            }
+
+            void prepare (const void* id, const Source& source, int frames, juce::Point<int> frameSize, std::function<void()> onReady)
+            {
+                if (findEntry (id, frames, frameSize) != nullptr)
+                {
+                    if (onReady != nullptr)
+                        juce::MessageManager::callAsync (std::move (onReady));
+
+                    return;
+                }
+
+                if (auto* job = findPending (id, frames, frameSize))
+                {
+                    if (onReady != nullptr)
+                        job->onReady.push_back (std::move (onReady));
+
+                    return;
+                }
+
+                if (workers == nullptr)
+                    workers = std::make_unique<juce::ThreadPool> (workerCount);
+
+                auto task = std::make_shared<std::packaged_task<Scaled()>> ([source, frames, frameSize]
+                    { return build (source, frames, frameSize); });
+                pending.push_back ({ id, frames, frameSize, task->get_future().share(), {} });
+
+                if (onReady != nullptr)
+                    pending.back().onReady.push_back (std::move (onReady));
+
+                workers->addJob ([task, id, frames, frameSize]
+                    {
+                        (*task)();
+                        juce::MessageManager::callAsync ([id, frames, frameSize]
+                            {
+                                if (auto* store = getInstanceWithoutCreating())
+                                    store->finish (id, frames, frameSize);
+                            }); });
             }
 
             int size() const
@@ -158,6 +206,10 @@ namespace ScaledPictureCache
             JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (Store)
 
         private:
+            /** Two workers: the machines this runs on have few cores, and the host's own threads
+                need some of them. */
+            static constexpr int workerCount = 2;
+
             struct Entry
             {
                 const void* id;
@@ -167,12 +219,69 @@ namespace ScaledPictureCache
                 juce::uint32 lastUsed;
             };
 
+            struct Pending
+            {
+                const void* id;
+                int frames;
+                juce::Point<int> frameSize;
+                std::shared_future<Scaled> result;
+                std::vector<std::function<void()>> onReady;
+            };
+
+            Entry* findEntry (const void* id, int frames, juce::Point<int> frameSize)
+            {
+                for (auto& entry : entries)
+                    if (entry.id == id && entry.frameSize == frameSize && entry.frames == frames)
+                        return &entry;
+
+                return nullptr;
+            }
+
+            Pending* findPending (const void* id, int frames, juce::Point<int> frameSize)
+            {
+                for (auto& job : pending)
+                    if (job.id == id && job.frameSize == frameSize && job.frames == frames)
+                        return &job;
+
+                return nullptr;
+            }
+
+            void keep (const void* id, int frames, juce::Point<int> frameSize, const Scaled& picture)
+            {
+                if (! picture.isValid() || findEntry (id, frames, frameSize) != nullptr)
+                    return;
+
+                entries.push_back ({ id, frames, frameSize, picture, juce::Time::getMillisecondCounter() });
+
+                if (! isTimerRunning())
+                    startTimer (keepUnusedMs / 2);
+            }
+
+            /** Takes a finished job's picture into the cache and tells whoever waits for it, after
+                this call returns (a paint may be asking). */
+            void finish (const void* id, int frames, juce::Point<int> frameSize)
+            {
+                auto* job = findPending (id, frames, frameSize);
+
+                if (job == nullptr)
+                    return;
+
+                keep (id, frames, frameSize, job->result.get());
+
+                for (auto& callback : job->onReady)
+                    juce::MessageManager::callAsync (std::move (callback));
+
+                pending.erase (pending.begin() + (job - pending.data()));
+            }
+
             void timerCallback() override
             {
                 release (keepUnusedMs);
             }
 
             std::vector<Entry> entries;
+            std::vector<Pending> pending;
+            std::unique_ptr<juce::ThreadPool> workers;
         };
 
         JUCE_IMPLEMENT_SINGLETON (Store)
@@ -181,6 +290,11 @@ namespace ScaledPictureCache
     Scaled get (const void* id, const Source& source, int frames, juce::Point<int> frameSize)
     {
         return Store::getInstance()->get (id, source, frames, frameSize);
+    }
+
+    void prepare (const void* id, const Source& source, int frames, juce::Point<int> frameSize, std::function<void()> onReady)
+    {
+        Store::getInstance()->prepare (id, source, frames, frameSize, std::move (onReady));
     }
 
     Scaled trimmed (const juce::Image& picture, int frames)

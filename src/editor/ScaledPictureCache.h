@@ -15,7 +15,8 @@
     Later requests for the same picture and size get the same image without any work. The source
     at full size is not kept. An entry nobody but the cache holds any more is dropped a few
     seconds later, so a closed editor's pictures do not linger, while one reopened at once still
-    finds them. Message thread only.
+    finds them. Pictures can also be made ahead on worker threads (prepare). Message thread only,
+    except for the work prepare hands to its workers.
 */
 namespace ScaledPictureCache
 {
@@ -60,6 +61,14 @@ namespace ScaledPictureCache
     /** The picture `id` with each of its `frames` frames scaled to `frameSize`, its columns that
         are transparent in every frame cut off. Invalid if the source is empty. */
     Scaled get (const void* id, const Source& source, int frames, juce::Point<int> frameSize);
+
+    /** Starts making the picture `id` at `frameSize` on a worker thread unless it is cached or
+        under way, so the message thread never waits for a decode it can do without: called
+        before an editor's first paint (whose `get` then waits only for what is not done yet) and
+        when a resize has settled. `onReady`, if any, runs on the message thread once the picture
+        is in the cache (at once if it is already there). Thread-safe for the sources given here,
+        which the workers call; message thread. */
+    void prepare (const void* id, const Source& source, int frames, juce::Point<int> frameSize, std::function<void()> onReady = nullptr);
 
     /** Cuts off the columns of `picture` that are transparent from top to bottom. */
     Scaled trimmed (const juce::Image& picture, int frames);
