@@ -297,10 +297,13 @@ namespace ScaledPictureCache
         Store::getInstance()->prepare (id, source, frames, frameSize, std::move (onReady));
     }
 
-    Scaled trimmed (const juce::Image& picture, int frames)
+    Scaled trimmed (const juce::Image& anyPicture, int frames)
     {
-        if (! picture.isValid() || frames <= 0)
+        if (! anyPicture.isValid() || frames <= 0)
             return {};
+
+        // The scan and the copy below read ARGB pixels.
+        const auto picture = anyPicture.hasAlphaChannel() && anyPicture.getFormat() != juce::Image::ARGB ? anyPicture.convertedToFormat (juce::Image::ARGB) : anyPicture;
 
         const juce::Point<int> frameSize (picture.getWidth(), picture.getHeight() / frames);
 
@@ -340,10 +343,18 @@ namespace ScaledPictureCache
         if (first == 0 && last == picture.getWidth() - 1)
             return { picture, frameSize, 0 };
 
+        // Row by row: the kept columns are copied as they are (a drawing pass would cost more than
+        // the decode of a full-size strip).
         juce::Image kept (juce::Image::ARGB, last + 1 - first, picture.getHeight(), false);
-        kept.clear (kept.getBounds());
-        juce::Graphics g (kept);
-        g.drawImageAt (picture, -first, 0);
+        {
+            const juce::Image::BitmapData in (picture, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData out (kept, juce::Image::BitmapData::writeOnly);
+            const auto rowBytes = static_cast<size_t> (out.width * out.pixelStride);
+
+            for (int y = 0; y < out.height; ++y)
+                std::memcpy (out.getLinePointer (y), in.getPixelPointer (first, y), rowBytes);
+        }
+
         return { kept, frameSize, first };
     }
 
