@@ -7,7 +7,9 @@
         also a panel preview with one frame of every control (and FILE-half.png at ratio 0.5)
 
 Pictures are drawn in RGBA and quantised to a 256-colour palette by pngquant. Everything is
-seeded and pngquant runs single-threaded, so two runs give byte-identical files.
+seeded and pngquant runs single-threaded, so two runs give byte-identical files. The background
+and the film strips are also written at a half and a quarter of their size (<name>Half.png,
+<name>Quarter.png), each frame reduced on its own, for windows shown that small.
 """
 
 import argparse
@@ -84,6 +86,24 @@ def quantise(image, dither):
     return _widen_to_8_bits(result.stdout)
 
 
+def reduce_frames(image, asset, frame_size):
+    """Each frame of `image` shrunk on its own to `frame_size` by area averaging (on premultiplied
+    pixels for RGBA, so edges against transparency stay clean), stacked again."""
+    width, height = frame_size
+    reduced = Image.new(image.mode, (width, height * asset.frames))
+    for k in range(asset.frames):
+        frame = image.crop((0, k * asset.frame_height, asset.width, (k + 1) * asset.frame_height))
+        reduced.paste(frame.resize(frame_size, Image.BOX), (0, k * height))
+    return reduced
+
+
+def _write(out_dir, name, data):
+    path = os.path.join(out_dir, layout.file_name(name))
+    with open(path + ".tmp", "wb") as f:
+        f.write(data)
+    os.replace(path + ".tmp", path)
+
+
 def build_asset(job):
     name, out_dir = job
     started = time.monotonic()
@@ -93,11 +113,12 @@ def build_asset(job):
     if image.size != expected:
         raise RuntimeError("%s drawn at %s, expected %s" % (name, image.size, expected))
     # Strips stay undithered so a control's unmoving parts are the same pixels in every frame.
-    data = quantise(image, dither=asset.frames <= 2)
-    path = os.path.join(out_dir, layout.file_name(name))
-    with open(path + ".tmp", "wb") as f:
-        f.write(data)
-    os.replace(path + ".tmp", path)
+    dither = asset.frames <= 2
+    _write(out_dir, name, quantise(image, dither))
+    # The reductions start from the drawing itself, not from its 256-colour version.
+    for (_, divisor), reduced_name in zip(layout.REDUCTIONS, layout.reduced_names(name)):
+        reduced = reduce_frames(image, asset, layout.reduced_frame_size(name, divisor))
+        _write(out_dir, reduced_name, quantise(reduced, dither))
     return name, time.monotonic() - started
 
 

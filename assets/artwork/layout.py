@@ -108,6 +108,31 @@ def file_name(asset_name):
     return asset_name + ".png"
 
 
+# The big pictures are also embedded reduced, so a small window decodes a small source instead of
+# the full-size one: (suffix of the name, divisor of every side).
+REDUCTIONS = (("Half", 2), ("Quarter", 4))
+
+
+def reduced_names(asset_name):
+    """The pictures embedded beside `asset_name` at a reduced size (none for the small ones)."""
+    asset = ASSETS_BY_NAME[asset_name]
+    if asset.name != "backgroundPanel" and asset.frames != STRIP_FRAMES:
+        return []
+    return [asset_name + suffix for suffix, _ in REDUCTIONS]
+
+
+def reduced_frame_size(asset_name, divisor):
+    """One frame's size in a reduced picture: each side divided and rounded to the nearest whole
+    pixel (halves to even, as the editor rounds the size a frame lands on the screen)."""
+    asset = ASSETS_BY_NAME[asset_name]
+    return round(asset.width / divisor), round(asset.frame_height / divisor)
+
+
+def all_file_names():
+    """Every file the generator writes."""
+    return [file_name(name) for asset in ASSETS for name in [asset.name] + reduced_names(asset.name)]
+
+
 def meter_segment_rows(index):
     """Rows (top, bottom exclusive) of LED segment `index` (0 = lowest) inside a meter frame."""
     pitch = 18.8

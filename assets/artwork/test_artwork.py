@@ -77,11 +77,26 @@ class PictureTests(unittest.TestCase):
                 self.assertIn(b"PLTE", kinds)
                 self.assertEqual(b"tRNS" in kinds, asset.transparent)
 
+    def test_reduced_pictures_keep_every_frame_at_the_reduced_size(self):
+        """The half and quarter pictures: 8-bit palette like the rest, the same number of frames,
+        each frame the full frame's size divided and rounded, transparency where the full has it."""
+        for asset in layout.ASSETS:
+            for (_, divisor), name in zip(layout.REDUCTIONS, layout.reduced_names(asset.name)):
+                with self.subTest(picture=name):
+                    chunks = png_chunks(os.path.join(artwork_dir(), layout.file_name(name)))
+                    width, height, depth, colour_type = struct.unpack(">IIBB", chunks[0][1][:10])
+                    frame_width, frame_height = layout.reduced_frame_size(asset.name, divisor)
+                    self.assertEqual((width, height), (frame_width, frame_height * asset.frames))
+                    self.assertEqual((depth, colour_type), (8, 3))
+                    self.assertEqual(b"tRNS" in [kind for kind, _ in chunks], asset.transparent)
+
     def test_build_embeds_exactly_the_pictures_the_generator_draws(self):
         with open(os.path.join(HERE, "CMakeLists.txt")) as f:
             text = f.read()
         listed = re.search(r"set\(picture_names(.*?)\)", text, re.S).group(1).split()
         self.assertEqual(listed, [asset.name for asset in layout.ASSETS])
+        reduced = re.search(r"set\(reduced_picture_names(.*?)\)", text, re.S).group(1).split()
+        self.assertEqual(reduced, [asset.name for asset in layout.ASSETS if layout.reduced_names(asset.name)])
 
     def test_lit_state_is_in_the_half_the_buttons_show_when_on(self):
         """Switches are lit in their top frame, machine keys in their bottom frame."""
@@ -264,7 +279,7 @@ class ReproducibilityTests(unittest.TestCase):
             for folder in (first, second):
                 subprocess.run([PYTHON, os.path.join(HERE, "generate_artwork.py"), "--out", folder], check=True)
                 subprocess.run([PYTHON, os.path.join(HERE, "generate_font.py"), os.path.join(folder, "font.ttf")], check=True)
-            names = [layout.file_name(asset.name) for asset in layout.ASSETS] + ["font.ttf"]
+            names = layout.all_file_names() + ["font.ttf"]
             self.assertEqual(sorted(os.listdir(first)), sorted(names))
             match, mismatch, errors = filecmp.cmpfiles(first, second, names, shallow=False)
             self.assertEqual(mismatch + errors, [])

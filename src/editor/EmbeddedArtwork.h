@@ -1,7 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/ScaledPictureCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+/** The compiled-in picture EditorAssets::name at full size, then at a half and a quarter of it
+    (the build embeds both reductions for the background and every film strip). Expands where
+    EditorAssets.h is included. */
+#define VANTREL3_EMBEDDED_SIZES(name)                                    \
+    std::vector<ScaledPictureCache::Encoded>                             \
+    {                                                                    \
+        { EditorAssets::name, EditorAssets::name##Size },                \
+            { EditorAssets::name##Half, EditorAssets::name##HalfSize },  \
+        {                                                                \
+            EditorAssets::name##Quarter, EditorAssets::name##QuarterSize \
+        }                                                                \
+    }
 
 // The editor's compiled-in pictures and font, decoded for use.
 namespace EmbeddedArtwork

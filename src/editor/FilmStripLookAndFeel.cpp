@@ -11,9 +11,8 @@ FilmStripLookAndFeel::FilmStripLookAndFeel (juce::Image strip, int frameWidthToU
 {
 }
 
-FilmStripLookAndFeel::FilmStripLookAndFeel (const char* data, int size, int frameWidthToUse, int frameHeightToUse, std::optional<double> skewCentreToUse)
-    : stripData (data)
-    , stripDataSize (size)
+FilmStripLookAndFeel::FilmStripLookAndFeel (std::vector<ScaledPictureCache::Encoded> sizes, int frameWidthToUse, int frameHeightToUse, std::optional<double> skewCentreToUse)
+    : stripSizes (std::move (sizes))
     , stripFrameWidth (frameWidthToUse)
     , stripFrameHeight (frameHeightToUse)
     , skewCentre (skewCentreToUse)
@@ -22,10 +21,10 @@ FilmStripLookAndFeel::FilmStripLookAndFeel (const char* data, int size, int fram
 
 juce::Image FilmStripLookAndFeel::decodeStrip() const
 {
-    if (stripData == nullptr)
+    if (stripSizes.empty())
         return heldStrip;
 
-    return juce::ImageFileFormat::loadFrom (stripData, static_cast<size_t> (stripDataSize));
+    return juce::ImageFileFormat::loadFrom (stripSizes.front().data, static_cast<size_t> (stripSizes.front().size));
 }
 
 void FilmStripLookAndFeel::scaleStrip (juce::Point<int> pixelSize)
@@ -33,22 +32,66 @@ void FilmStripLookAndFeel::scaleStrip (juce::Point<int> pixelSize)
     constexpr int frames = lastFrame + 1;
 
     // A picture of the wrong height would cut its frames at the wrong rows: draw nothing.
-    const auto fits = [&] (const juce::Image& strip)
-    { return strip.isValid() && strip.getHeight() == frames * stripFrameHeight; };
-
-    if (stripData == nullptr)
+    if (stripSizes.empty())
     {
-        scaledStrip = fits (heldStrip) ? ScaledPictureCache::scaleTrimmed (heldStrip, frames, pixelSize) : ScaledPictureCache::Scaled();
+        const auto fits = heldStrip.isValid() && heldStrip.getHeight() == frames * stripFrameHeight;
+        scaledStrip = fits ? ScaledPictureCache::trimmed (ScaledPictureCache::scaleFrames (heldStrip, frames, pixelSize), frames) : ScaledPictureCache::Scaled();
         return;
     }
 
-    scaledStrip = ScaledPictureCache::get (
-        stripData, [this, &fits]
+    const auto full = ScaledPictureCache::encodedSize (stripSizes.front());
+
+    if (full.y != frames * stripFrameHeight)
+    {
+        scaledStrip = {};
+        return;
+    }
+
+    scaledStrip = ScaledPictureCache::get (stripSizes.front().data, source(), frames, pixelSize);
+}
+
+ScaledPictureCache::Source FilmStripLookAndFeel::source() const
+{
+    return ScaledPictureCache::decoding (stripSizes, lastFrame + 1);
+}
+
+juce::Point<int> FilmStripLookAndFeel::frameSizeAt (float pixelScale) const
+{
+    return { juce::roundToInt (static_cast<float> (stripFrameWidth) * pixelScale), juce::roundToInt (static_cast<float> (stripFrameHeight) * pixelScale) };
+}
+
+void FilmStripLookAndFeel::prefetch (float pixelScale)
+{
+    const auto size = frameSizeAt (pixelScale);
+
+    if (! stripSizes.empty() && size.x > 0 && size.y > 0)
+        ScaledPictureCache::prepare (stripSizes.front().data, source(), lastFrame + 1, size);
+}
+
+void FilmStripLookAndFeel::rescaleInBackground()
+{
+    if (stripSizes.empty())
+    {
+        scaleStrip (wantedFrameSize);
+
+        if (lastSlider != nullptr)
+            lastSlider->repaint();
+
+        return;
+    }
+
+    ScaledPictureCache::prepare (stripSizes.front().data, source(), lastFrame + 1, wantedFrameSize, [look = juce::WeakReference<juce::LookAndFeel> (this), size = wantedFrameSize]
         {
-            auto strip = decodeStrip();
-            return fits (strip) ? strip : juce::Image(); },
-        frames,
-        pixelSize);
+            // The look may be gone with its editor, or already waiting for another size.
+            auto* self = static_cast<FilmStripLookAndFeel*> (look.get());
+
+            if (self == nullptr || self->wantedFrameSize != size)
+                return;
+
+            self->scaleStrip (size);
+
+            if (self->lastSlider != nullptr)
+                self->lastSlider->repaint(); });
 }
 
 FilmStripLookAndFeel::~FilmStripLookAndFeel() = default;
@@ -86,9 +129,7 @@ void FilmStripLookAndFeel::drawRotarySlider (juce::Graphics& g,
     float,
     juce::Slider& slider)
 {
-    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const juce::Point<int> wanted (juce::roundToInt (static_cast<float> (stripFrameWidth) * pixelScale),
-        juce::roundToInt (static_cast<float> (stripFrameHeight) * pixelScale));
+    const auto wanted = frameSizeAt (g.getInternalContext().getPhysicalPixelScaleFactor());
 
     if (wanted.x <= 0 || wanted.y <= 0)
         return;

@@ -25,9 +25,11 @@
     The strip is drawn from a copy scaled to the frame's size in screen pixels (the editor's scale
     times the display's), so a paint copies one frame without resampling it. A look on a
     compiled-in picture decodes it only to make that copy, which all editors of the process share
-    (ScaledPictureCache); the full-size strip is not kept. When the scale changes, the copy at
-    hand is stretched until the change has settled, then the strip is scaled afresh. With an
-    empty strip nothing is drawn.
+    (ScaledPictureCache), and decodes the smallest of its compiled-in sizes that is still at least
+    as big as the copy; the decoded source is not kept. When the scale changes, the copy at
+    hand is stretched until the change has settled, then the strip is scaled afresh on a worker
+    thread and taken up when it is ready, so the window never stalls for it. With an empty strip
+    nothing is drawn.
 
     The twelve looks of the editor's controls (KnobLooks.h) are this class bound to their pictures.
 */
@@ -41,8 +43,10 @@ public:
         `skewCentre` in the slider's units makes the look skewed around that value. */
     FilmStripLookAndFeel (juce::Image strip, int frameWidth, int frameHeight, std::optional<double> skewCentre = std::nullopt);
 
-    /** Builds a look on the compiled-in PNG `data` of `size` bytes, decoded when first drawn. */
-    FilmStripLookAndFeel (const char* data, int size, int frameWidth, int frameHeight, std::optional<double> skewCentre = std::nullopt);
+    /** Builds a look on a compiled-in picture, given as PNG bytes at full size first and then at
+        reduced sizes; the smallest one that covers the frame size on the screen is decoded when
+        first drawn. */
+    FilmStripLookAndFeel (std::vector<ScaledPictureCache::Encoded> sizes, int frameWidth, int frameHeight, std::optional<double> skewCentre = std::nullopt);
 
     ~FilmStripLookAndFeel() override;
 
@@ -57,6 +61,11 @@ public:
         float rotaryStartAngle,
         float rotaryEndAngle,
         juce::Slider& slider) override;
+
+    /** Starts making the strip for a screen of `pixelScale` screen pixels per base pixel on a
+        worker thread, so the first paint finds it made (or waits only for the rest of it). Does
+        nothing for a look on a picture it holds. Message thread. */
+    void prefetch (float pixelScale);
 
     /** The strip at full size, decoded afresh (empty if its picture does not decode). */
     juce::Image decodeStrip() const;
@@ -74,19 +83,22 @@ private:
     /** Makes scaledStrip the strip with frames of `pixelSize`. */
     void scaleStrip (juce::Point<int> pixelSize);
 
+    /** The frame size in screen pixels at `pixelScale`. */
+    juce::Point<int> frameSizeAt (float pixelScale) const;
+
+    /** The compiled-in strip's source for the picture cache. */
+    ScaledPictureCache::Source source() const;
+
+    /** Has the strip made at `wantedFrameSize` on a worker, then takes it up and repaints. */
+    void rescaleInBackground();
+
     const juce::Image heldStrip;
-    const char* const stripData = nullptr;
-    const int stripDataSize = 0;
+    const std::vector<ScaledPictureCache::Encoded> stripSizes;
     ScaledPictureCache::Scaled scaledStrip;
     juce::Point<int> wantedFrameSize;
     juce::Component::SafePointer<juce::Component> lastSlider;
     SettledCall rescale { [this]
-        {
-            scaleStrip (wantedFrameSize);
-
-            if (lastSlider != nullptr)
-                lastSlider->repaint();
-        } };
+        { rescaleInBackground(); } };
 
     const int stripFrameWidth;
     const int stripFrameHeight;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/KnobLooks.h"
 
+#include "editor/EmbeddedArtwork.h"
+
 #include <EditorAssets.h>
 
 CustomLookAndFeelA::CustomLookAndFeelA()
-    : FilmStripLookAndFeel (EditorAssets::bitrateFaderStrip, EditorAssets::bitrateFaderStripSize, frameWidth, frameHeight)
+    : FilmStripLookAndFeel (VANTREL3_EMBEDDED_SIZES (bitrateFaderStrip), frameWidth, frameHeight)
 {
 }
 
@@ -14,7 +16,7 @@ CustomLookAndFeelA::CustomLookAndFeelA (juce::Image strip)
 }
 
 CustomLookAndFeelB::CustomLookAndFeelB()
-    : FilmStripLookAndFeel (EditorAssets::sampleRatioFaderStrip, EditorAssets::sampleRatioFaderStripSize, frameWidth, frameHeight)
+    : FilmStripLookAndFeel (VANTREL3_EMBEDDED_SIZES (sampleRatioFaderStrip), frameWidth, frameHeight)
 {
 }
 
@@ -24,7 +26,7 @@ CustomLookAndFeelB::CustomLookAndFeelB (juce::Image strip)
 }
 
 CustomLookAndFeelC::CustomLookAndFeelC()
-    : FilmStripLookAndFeel (EditorAssets::shiftFaderStrip, EditorAssets::shiftFaderStripSize, frameWidth, frameHeight)
+    : FilmStripLookAndFeel (VANTREL3_EMBEDDED_SIZES (shiftFaderStrip), frameWidth, frameHeight)
 {
 }
 
@@ -34,7 +36,7 @@ CustomLookAndFeelC::CustomLookAndFeelC (juce::Image strip)
 }
 
 CustomLookAndFeelD::CustomLookAndFeelD()
-    : FilmStripLookAndFeel (EditorAssets::driveFaderStrip, EditorAssets::driveFaderStripSize, frameWidth, frameHeight)
+    : FilmStripLookAndFeel (VANTREL3_EMBEDDED_SIZES (driveFaderStrip), frameWidth, frameHeight)
 {
 }
 
@@ -44,7 +46,7 @@ CustomLookAndFeelD::CustomLookAndFeelD (juce::Image strip)
 }
 
 CustomLookAndFeelE::CustomLookAndFeelE()
-    : FilmStripLookAndFeel (EditorAssets::widthFaderStrip, EditorAssets::widthFaderStripSize, frameWidth, frameHeight)
+    : FilmStripLookAndFeel (VANTREL3_EMBEDDED_SIZES (widthFaderStrip), frameWidth, frameHeight)
 {
 }
 
@@ -54,7 +56,7 @@ CustomLookAndFeelE::CustomLookAndFeelE (juce::Image strip)
 }
 
 CustomLookAndFeel2A::CustomLookAndFeel2A()
-    : FilmStripLookAndFeel (EditorAssets::lowPassCutoffKnobStrip, EditorAssets::lowPassCutoffKnobStripSize, frameWidth, frameHeight, 3000.0)
+    : FilmStripLookAndFeel (VANTREL3_EMBEDDED_SIZES (lowPassCutoffKnobStrip), frameWidth, frameHeight, 3000.0)
 {
 }
 
@@ -64,7 +66,7 @@ CustomLookAndFeel2A::CustomLookAndFeel2A (juce::Image strip)
 }
 
 CustomLookAndFeel2B::CustomLookAndFeel2B()
-    : FilmStripLookAndFeel (EditorAssets::lowPassResonanceKnobStrip, EditorAssets::lowPassResonanceKnobStripSize, frameWidth, frameHeight)
+    : FilmStripLookAndFeel (VANTREL3_EMBEDDED_SIZES (lowPassResonanceKnobStrip), frameWidth, frameHeight)
 {
 }
 
@@ -74,7 +76,7 @@ CustomLookAndFeel2B::CustomLookAndFeel2B (juce::Image strip)
 }
 
 CustomLookAndFeel2C::CustomLookAndFeel2C()
-    : FilmStripLookAndFeel (EditorAssets::highPassCutoffKnobStrip, EditorAssets::highPassCutoffKnobStripSize, frameWidth, frameHeight, 500.0)
+    : FilmStripLookAndFeel (VANTREL3_EMBEDDED_SIZES (highPassCutoffKnobStrip), frameWidth, frameHeight, 500.0)
 {
 }
 
@@ -84,7 +86,7 @@ CustomLookAndFeel2C::CustomLookAndFeel2C (juce::Image strip)
 }
 
 CustomLookAndFeel2D::CustomLookAndFeel2D()
-    : FilmStripLookAndFeel (EditorAssets::highPassResonanceKnobStrip, EditorAssets::highPassResonanceKnobStripSize, frameWidth, frameHeight)
+    : FilmStripLookAndFeel (VANTREL3_EMBEDDED_SIZES (highPassResonanceKnobStrip), frameWidth, frameHeight)
 {
 }
 
@@ -94,7 +96,7 @@ CustomLookAndFeel2D::CustomLookAndFeel2D (juce::Image strip)
 }
 
 CustomLookAndFeel2E::CustomLookAndFeel2E()
-    : FilmStripLookAndFeel (EditorAssets::inputGainKnobStrip, EditorAssets::inputGainKnobStripSize, frameWidth, frameHeight, 0.0)
+    : FilmStripLookAndFeel (VANTREL3_EMBEDDED_SIZES (inputGainKnobStrip), frameWidth, frameHeight, 0.0)
 {
 }
 
@@ -104,7 +106,7 @@ CustomLookAndFeel2E::CustomLookAndFeel2E (juce::Image strip)
 }
 
 CustomLookAndFeel2F::CustomLookAndFeel2F()
-    : FilmStripLookAndFeel (EditorAssets::outputGainKnobStrip, EditorAssets::outputGainKnobStripSize, frameWidth, frameHeight, 0.0)
+    : FilmStripLookAndFeel (VANTREL3_EMBEDDED_SIZES (outputGainKnobStrip), frameWidth, frameHeight, 0.0)
 {
 }
 
@@ -114,7 +116,7 @@ CustomLookAndFeel2F::CustomLookAndFeel2F (juce::Image strip)
 }
 
 CustomLookAndFeel2G::CustomLookAndFeel2G()
-    : FilmStripLookAndFeel (EditorAssets::mixKnobStrip, EditorAssets::mixKnobStripSize, frameWidth, frameHeight)
+    : FilmStripLookAndFeel (VANTREL3_EMBEDDED_SIZES (mixKnobStrip), frameWidth, frameHeight)
 {
 }
 

@@ -3,6 +3,7 @@
 
 #include "editor/EmbeddedArtwork.h"
 #include "editor/FadeinPopupSlider.h"
+#include "editor/FilmStripLookAndFeel.h"
 #include "editor/ImageToggleButton.h"
 #include "editor/PanelPlacement.h"
 #include "editor/QualityMenu.h"
@@ -86,6 +87,7 @@ RuvidedorAudioProcessorEditor::RuvidedorAudioProcessorEditor (RuvidedorAudioProc
     const auto size = PanelPlacement::openingSize (settings.getSizeRatio(), PanelPlacement::currentUsableArea());
     setSize (size.getWidth(), size.getHeight());
     recordingSizes = true;
+    prefetchPictures();
 
     // A size opened as remembered is recorded as it stands (a ratio outside the limits thereby
     // comes back inside them).
@@ -209,14 +211,56 @@ juce::Component* RuvidedorAudioProcessorEditor::findControl (const juce::String&
 }
 
 //==============================================================================
+namespace
+{
+    ScaledPictureCache::Source backgroundSource()
+    {
+        return ScaledPictureCache::decoding (VANTREL3_EMBEDDED_SIZES (backgroundPanel), 1);
+    }
+
+    /** Screen pixels per window pixel on the main display (1 without a display). */
+    float mainDisplayScale()
+    {
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        return static_cast<float> (display != nullptr ? display->scale : 1.0) * juce::Desktop::getInstance().getGlobalScaleFactor();
+    }
+
+    /** The background's size in screen pixels for a panel shown over `panel` at `pixelScale`. */
+    juce::Point<int> backgroundPixels (juce::Rectangle<float> panel, float pixelScale)
+    {
+        return { juce::roundToInt (panel.getWidth() * pixelScale), juce::roundToInt (panel.getHeight() * pixelScale) };
+    }
+} // namespace
+
+void RuvidedorAudioProcessorEditor::prefetchPictures()
+{
+    const auto placement = PanelPlacement::place (getWidth(), getHeight());
+    const auto displayScale = mainDisplayScale();
+    const auto wanted = backgroundPixels (placement.panelArea(), displayScale);
+
+    if (wanted.x > 0 && wanted.y > 0)
+        ScaledPictureCache::prepare (EditorAssets::backgroundPanel, backgroundSource(), 1, wanted);
+
+    for (auto& look : looks)
+        if (auto* strip = dynamic_cast<FilmStripLookAndFeel*> (look.get()))
+            strip->prefetch (placement.scale * displayScale);
+}
+
+void RuvidedorAudioProcessorEditor::rebuildBackgroundInBackground()
+{
+    ScaledPictureCache::prepare (EditorAssets::backgroundPanel, backgroundSource(), 1, wantedBackgroundSize, [editor = juce::Component::SafePointer<RuvidedorAudioProcessorEditor> (this), size = wantedBackgroundSize]
+        {
+            // The window may be closed, or already waiting for another size.
+            if (editor == nullptr || editor->wantedBackgroundSize != size)
+                return;
+
+            editor->fetchBackground (size);
+            editor->repaint(); });
+}
+
 void RuvidedorAudioProcessorEditor::fetchBackground (juce::Point<int> pixelSize)
 {
-    background = ScaledPictureCache::get (
-        EditorAssets::backgroundPanel, []
-        { return juce::ImageFileFormat::loadFrom (EditorAssets::backgroundPanel, static_cast<size_t> (EditorAssets::backgroundPanelSize)); },
-        1,
-        pixelSize)
-                     .picture;
+    background = ScaledPictureCache::get (EditorAssets::backgroundPanel, backgroundSource(), 1, pixelSize).picture;
 
     if (! background.isValid())
         return;
@@ -242,8 +286,7 @@ void RuvidedorAudioProcessorEditor::fetchBackground (juce::Point<int> pixelSize)
 void RuvidedorAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto panel = PanelPlacement::place (getWidth(), getHeight()).panelArea();
-    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const juce::Point<int> wanted (juce::roundToInt (panel.getWidth() * pixelScale), juce::roundToInt (panel.getHeight() * pixelScale));
+    const auto wanted = backgroundPixels (panel, g.getInternalContext().getPhysicalPixelScaleFactor());
 
     if (wanted.x <= 0 || wanted.y <= 0)
         return;

@@ -29,7 +29,8 @@
 
     The background is scaled once to the window's pixel size (shared with other open editors) and
     copied as it is at every paint; after a resize it is stretched until the resize has settled
-    and then scaled afresh.
+    and then scaled afresh on a worker thread, taken up when ready. Opening starts the background
+    and every strip on worker threads at once, so they decode in parallel.
 
     Tab moves the keyboard focus from control to control (FocusMark shows where it is); the
     knobs and faders take arrow and page keys (SteppedSlider) and the switches Return. A click
@@ -82,16 +83,20 @@ private:
     juce::String titleFor (const ControlTable::Control& row) const;
     void fetchBackground (juce::Point<int> pixelSize);
 
+    /** Has the background and every strip made on worker threads for the window's size on the
+        main display, so the first paint finds them made or under way. */
+    void prefetchPictures();
+
+    /** Has the background made at wantedBackgroundSize on a worker, then takes it up. */
+    void rebuildBackgroundInBackground();
+
     /** The background panel scaled to the window's pixel size, and the colour of the border
         around it (the panel's average colour). */
     juce::Image background;
     juce::Colour borderColour { 0xff2a2a2b };
     juce::Point<int> wantedBackgroundSize;
     SettledCall backgroundRebuild { [this]
-        {
-            fetchBackground (wantedBackgroundSize);
-            repaint();
-        } };
+        { rebuildBackgroundInBackground(); } };
     bool recordingSizes = false;
 
     RuvidedorAudioProcessor& processor;

@@ -22,10 +22,7 @@ shift
 here="$(dirname "$0")"
 compare="/usr/bin/python3 $here/compare_window.py"
 
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
+source "$here/HostWindowHelpers.sh"
 
 [ -n "${DISPLAY:-}" ] || skip "no display: run under xvfb-run"
 needed=(xdotool import openbox)
@@ -34,31 +31,8 @@ for program in "${needed[@]}"; do
     command -v "$program" >/dev/null || skip "$program is not installed"
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    # Each process started here, by its id, the host before the server it uses.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        for _ in $(seq 1 50); do
-            kill -0 "${pids[i]}" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -9 "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
 mkdir -p "$HOME" "$work/reference-home"
-
-fail() {
-    echo "FAILED: $*"
-    for log in "$work"/*.log; do
-        [ -s "$log" ] && { echo "--- $(basename "$log")"; tail -n 40 "$log"; }
-    done
-    exit 1
-}
 
 # A window manager, unless the display has one: openbox gives up at once if another runs.
 openbox --sm-disable >"$work/openbox.log" 2>&1 &

@@ -276,3 +276,44 @@ TEST_F (EditorPictureTest, AnIdleWindowPaintsNothing)
 
     editor.removeFromDesktop();
 }
+
+// Cutting off the columns no frame uses keeps exactly the others, pixel for pixel, and says
+// where they began; a picture with nothing to cut, or without transparency, is kept as it is.
+TEST (ScaledPictureTrim, KeepsExactlyTheColumnsSomeFrameUses)
+{
+    const struct
+    {
+        const char* name;
+        juce::Image::PixelFormat format;
+        juce::Range<int> used; // columns painted, in a 20 x 12 picture of 3 frames
+        int expectedLeft, expectedWidth;
+    } cases[] = {
+        { "both sides cut", juce::Image::ARGB, { 5, 13 }, 5, 8 },
+        { "left side cut", juce::Image::ARGB, { 3, 20 }, 3, 17 },
+        { "nothing to cut", juce::Image::ARGB, { 0, 20 }, 0, 20 },
+        { "opaque picture", juce::Image::RGB, { 5, 13 }, 0, 20 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::Image picture (c.format, 20, 12, true);
+        juce::Random random (7);
+
+        // A different colour in every used pixel; in the opaque picture the rest stays black.
+        for (int y = 0; y < 12; ++y)
+            for (int x = c.used.getStart(); x < c.used.getEnd(); ++x)
+                picture.setPixelAt (x, y, juce::Colour (static_cast<juce::uint8> (random.nextInt (256)), static_cast<juce::uint8> (random.nextInt (256)), static_cast<juce::uint8> (random.nextInt (256)), static_cast<juce::uint8> (1 + random.nextInt (255))));
+
+        const auto kept = ScaledPictureCache::trimmed (picture, 3);
+        ASSERT_TRUE (kept.isValid());
+        EXPECT_EQ (kept.frameSize, juce::Point<int> (20, 4));
+        EXPECT_EQ (kept.left, c.expectedLeft);
+        ASSERT_EQ (kept.picture.getWidth(), c.expectedWidth);
+        ASSERT_EQ (kept.picture.getHeight(), 12);
+
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < c.expectedWidth; ++x)
+                ASSERT_EQ (kept.picture.getPixelAt (x, y), picture.getPixelAt (x + c.expectedLeft, y)) << x << ", " << y;
+    }
+}

@@ -520,3 +520,94 @@ TEST_F (EditorWindowTest, ControlsKeepOneScaleInsideAHostsWindow)
         EXPECT_NEAR (power.getY() - bits.getY(), (1269 - 296) * scale, 0.01);
     }
 }
+
+namespace
+{
+    /** Holds an editor the way a plug-in format's wrapper does: as a child at (0, 0), following
+        every change of the editor's size (the wrapper then asks the host for a window that big). */
+    struct HostWrapper : juce::Component
+        , juce::ComponentListener
+    {
+        explicit HostWrapper (juce::Component& editorToHold)
+            : editor (editorToHold)
+        {
+            setSize (editor.getWidth(), editor.getHeight());
+            addAndMakeVisible (editor);
+            editor.addComponentListener (this);
+        }
+
+        ~HostWrapper() override
+        {
+            editor.removeComponentListener (this);
+            removeChildComponent (&editor);
+        }
+
+        void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+        {
+            if (wasResized)
+                setSize (editor.getWidth(), editor.getHeight());
+        }
+
+        juce::Component& editor;
+    };
+
+    /** Drags the editor's corner grip by (dx, dy) with mouse events, as a user's mouse does. */
+    void dragGrip (juce::Component& editor, int dx, int dy)
+    {
+        juce::Component* grip = nullptr;
+
+        for (auto* child : editor.getChildren())
+            if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+                grip = child;
+
+        ASSERT_NE (grip, nullptr) << "no corner grip";
+        ASSERT_TRUE (grip->isVisible());
+
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const juce::Point<float> start (grip->getWidth() / 2.0f, grip->getHeight() / 2.0f);
+        const auto now = juce::Time::getCurrentTime();
+        const auto event = [&] (juce::Point<float> offset, bool dragged)
+        {
+            return juce::MouseEvent (source, start + offset, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, grip, grip, now, start, now, 1, dragged);
+        };
+        const juce::Point<float> end (static_cast<float> (dx), static_cast<float> (dy));
+
+        grip->mouseDown (event ({}, false));
+        // Halfway first, as a real drag moves through the sizes between.
+        grip->mouseDrag (event (end / 2.0f, true));
+        grip->mouseDrag (event (end, true));
+        grip->mouseUp (event (end, true));
+    }
+} // namespace
+
+// The corner grip resizes the editor inside a host's window (a parent that follows the editor, as
+// the plug-in wrappers are) larger and smaller, on the panel's shape and within the limits; a
+// drag along the panel's diagonal lands on the size it points at.
+TEST_F (EditorWindowTest, TheCornerGripResizesInsideAHostsWindow)
+{
+    const struct
+    {
+        int dx;
+        int expectedWidth;
+    } cases[] = {
+        { 400, 957 + 400 },
+        { -300, 957 - 300 },
+        { 3000, 1914 },
+        { -900, 478 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.dx);
+        EditorSettings (EditorSettings::defaultFile()).setSizeRatio (0.5);
+        auto editor = openEditor();
+        ASSERT_EQ (editor->getWidth(), 957);
+        HostWrapper host (*editor);
+
+        dragGrip (*editor, c.dx, juce::roundToInt (c.dx * 1522.0 / 1914.0));
+
+        EXPECT_NEAR (editor->getWidth(), c.expectedWidth, 1);
+        EXPECT_TRUE (PanelPlacement::hasPanelAspect (editor->getWidth(), editor->getHeight())) << editor->getBounds().toString();
+        EXPECT_EQ (host.getBounds(), editor->getBounds()) << "the host's window follows";
+    }
+}
