@@ -201,6 +201,11 @@ namespace ScaledPictureCache
                 return static_cast<int> (entries.size());
             }
 
+            int numPending() const
+            {
+                return static_cast<int> (pending.size());
+            }
+
             void release (juce::uint32 olderThanMs)
             {
                 const auto now = juce::Time::getMillisecondCounter();
@@ -427,6 +432,12 @@ namespace ScaledPictureCache
     {
         auto* store = Store::getInstanceWithoutCreating();
         return store != nullptr ? store->size() : 0;
+    }
+
+    int numPending()
+    {
+        auto* store = Store::getInstanceWithoutCreating();
+        return store != nullptr ? store->numPending() : 0;
     }
 
     void releaseUnused()

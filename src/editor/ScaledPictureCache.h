@@ -76,6 +76,9 @@ namespace ScaledPictureCache
     /** How many scaled pictures are held. */
     int size();
 
+    /** How many pictures are being made on the workers (or wait for their ready call). */
+    int numPending();
+
     /** Drops every picture only the cache holds now, without waiting. */
     void releaseUnused();
 

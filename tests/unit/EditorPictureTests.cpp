@@ -229,8 +229,11 @@ namespace
 // redraw. When the level moves, the meter paints again.
 TEST_F (EditorPictureTest, AnIdleWindowPaintsNothing)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no display: run under xvfb-run";
+    // Another test's window coming and going on a shared display makes the X server ask this
+    // window to paint again, which is no fault of the editor's: ctest runs this case on a virtual
+    // display of its own ("editor_idle_window").
+    if (std::getenv ("DISPLAY") == nullptr || std::getenv ("VANTREL3_OWN_DISPLAY") == nullptr)
+        GTEST_SKIP() << "counts every paint: runs as the ctest editor_idle_window, on a display of its own";
 
     RuvidedorAudioProcessorEditor editor (processor);
     PaintCounter counter;
@@ -245,20 +248,21 @@ TEST_F (EditorPictureTest, AnIdleWindowPaintsNothing)
         5000))
         << "the window never painted";
 
-    // The first paints and the pictures' rebuild for the window's real scale take a while on a
-    // busy machine: wait until a whole second passes without a paint before counting.
+    // The first paints and the pictures' rebuild for the window's real scale (made on the
+    // workers) take a while on a busy machine: wait until no picture is being made and a whole
+    // second has passed without a paint before counting.
     auto lastPaints = counter.paints;
     auto quietSince = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (testhelpers::pumpUntil ([&]
         {
             const auto now = juce::Time::getMillisecondCounter();
-            if (counter.paints != lastPaints)
+            if (counter.paints != lastPaints || ScaledPictureCache::numPending() != 0)
             {
                 lastPaints = counter.paints;
                 quietSince = now;
             }
             return now - quietSince > 1000; },
-        30000))
+        60000))
         << "the window kept painting while it opened";
 
     counter.paints = 0;
