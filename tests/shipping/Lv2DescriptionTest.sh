@@ -64,14 +64,14 @@ for row in "${cases[@]}"; do
     cmp -s "$file" "$scratch/once.ttl" || fail "$name: a second run changed the file again"
 done
 
-# The built bundle, read by lilv as a host reads it. lilv knows the plug-in classes from the LV2
-# core specification's own bundle, which JUCE's LV2 SDK carries.
+# The built bundle, read by lilv as a host reads it. lilv learns the plug-in classes from the LV2
+# core vocabulary bundle (lv2core.ttl), which JUCE's LV2 SDK carries.
 lv2_path="$scratch/lv2"
 mkdir -p "$lv2_path"
 cp -R "$bundle" "$lv2_path/"
-core_spec=$(find /usr/share/juce/modules -path '*/lv2/core/lv2core.ttl' -print -quit)
-[ -n "$core_spec" ] || fail "the LV2 core specification (from juce-modules-source) was not found"
-cp -R "$(dirname "$core_spec")" "$lv2_path/core.lv2"
+core_ttl=$(find /usr/share/juce/modules -path '*/lv2/core/lv2core.ttl' -print -quit)
+[ -n "$core_ttl" ] || fail "the LV2 core vocabulary, lv2core.ttl (from juce-modules-source), was not found"
+cp -R "$(dirname "$core_ttl")" "$lv2_path/core.lv2"
 info=$(LV2_PATH="$lv2_path" lv2info "$uri" 2>&1) || fail "lv2info could not read the bundle: $info"
 grep -q "Class: *Distortion" <<< "$info" || fail "lilv does not see the distortion class: $(grep Class <<< "$info")"
 grep -q 'doap:license <http://spdx.org/licenses/GPL-3.0-or-later>' "$bundle/dsp.ttl" || fail "the built description has no licence"
