@@ -23,6 +23,7 @@ here="$(dirname "$0")"
 compare="/usr/bin/python3 $here/compare_window.py"
 
 source "$here/HostWindowHelpers.sh"
+source "$here/StandaloneClose.sh"
 
 [ -n "${DISPLAY:-}" ] || skip "no display: run under xvfb-run"
 needed=(xdotool import openbox)
@@ -138,13 +139,7 @@ PY
         echo "Tab showed and moved the focus mark; a click put it away"
 
         # The close button quits the way a user does, storing the state on the way.
-        width=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, size, "x"); print size[1] }')
-        xdotool mousemove --window "$window" $((width - 20)) 13 click 1
-        for _ in $(seq 1 100); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -0 "$pid" 2>/dev/null && fail "the Standalone did not quit within 10 s"
+        close_standalone "$window" "$pid" || fail "the Standalone did not quit within 10 s"
         value=$(/usr/bin/python3 "$here/standalone_state.py" "$HOME/.config/Vantrel3.settings" driveKnob) ||
             fail "no stored state"
         echo "stored drive: $value"

@@ -16,6 +16,8 @@ set -euo pipefail
 standalone="$1"
 snapshot_tool="$2"
 compare="/usr/bin/python3 $(dirname "$0")/compare_window.py"
+# shellcheck source=StandaloneClose.sh
+source "$(dirname "$0")/StandaloneClose.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "no display: run under xvfb-run"
@@ -76,16 +78,7 @@ region() {
 }
 
 quit() {
-    # The close button at the right end of the window's title bar quits the way a user does,
-    # storing the plug-in's state on the way (SIGINT would end the loop without storing it).
-    local width
-    width=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, size, "x"); print size[1] }')
-    xdotool mousemove --window "$window" $((width - 20)) 13 click 1
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
+    if ! close_standalone "$window" "$pid"; then
         echo "the Standalone did not quit within 10 s"
         exit 1
     fi
