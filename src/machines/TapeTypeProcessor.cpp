@@ -131,9 +131,8 @@ void TapeTypeProcessor::prepare (double sampleRate, int maximumBlockSize)
     for (size_t i = 0; i < oversamplers.size(); ++i)
     {
         const auto own = oversamplers[i] != nullptr ? juce::roundToInt (oversamplers[i]->getLatencyInSamples()) : 0;
-        alignments[i].delay = oversamplers[i] != nullptr ? alignedLatency - own : 0;
-        jassert (alignments[i].delay < Alignment::maxDelay);
-        alignments[i].clear();
+        const auto delay = oversamplers[i] != nullptr ? alignedLatency - own : 0;
+        alignments[i].prepare (2, delay, delay > 0 ? maximumBlockSize : 1);
     }
 
     activeIndex = oversamplingIndex;
@@ -199,7 +198,7 @@ void TapeTypeProcessor::reset() noexcept
             oversampler->reset();
 
     for (auto& alignment : alignments)
-        alignment.clear();
+        alignment.reset();
 
     lowShelf.reset();
     convolution.reset();
@@ -239,7 +238,7 @@ void TapeTypeProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
         activeIndex = oversamplingIndex;
         setModelRate (hysteresis, activeIndex);
         oversamplers[static_cast<size_t> (activeIndex)]->reset();
-        alignments[static_cast<size_t> (activeIndex)].clear();
+        alignments[static_cast<size_t> (activeIndex)].reset();
         fadePosition = -warmUpLength;
     }
 
@@ -277,7 +276,17 @@ void TapeTypeProcessor::runOversampled (int index,
     releaseRestartLevel (level, index, upsampled, numChannels);
 
     oversampler.processSamplesDown (block);
-    alignments[static_cast<size_t> (index)].process (block, numChannels);
+
+    auto& alignment = alignments[static_cast<size_t> (index)];
+
+    if (alignment.getDelay() == 0)
+        return;
+
+    // A view of the block's channels, delayed in place (an AudioBuffer referring to fewer than 32
+    // channels allocates nothing).
+    float* channels[2] = { block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr };
+    juce::AudioBuffer<float> samples (channels, numChannels, static_cast<int> (block.getNumSamples()));
+    alignment.process (samples, samples, samples.getNumSamples());
 }
 
 void TapeTypeProcessor::crossFadeFactors (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
@@ -332,42 +341,6 @@ void TapeTypeProcessor::releaseRestartLevel (std::array<double, 2>& level,
         if (std::abs (channelLevel) < 1.0e-9)
             channelLevel = 0.0;
     }
-}
-
-void TapeTypeProcessor::Alignment::clear() noexcept
-{
-    for (auto& channel : history)
-        channel.fill (0.0f);
-
-    position = 0;
-}
-
-void TapeTypeProcessor::Alignment::process (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
-{
-    if (delay <= 0)
-        return;
-
-    const auto numSamples = static_cast<int> (block.getNumSamples());
-    auto end = position;
-
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* samples = block.getChannelPointer (static_cast<size_t> (ch));
-        auto& line = history[static_cast<size_t> (ch)];
-        auto at = position;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            std::swap (samples[i], line[static_cast<size_t> (at)]);
-
-            if (++at == delay)
-                at = 0;
-        }
-
-        end = at;
-    }
-
-    position = end;
 }
 
 void TapeTypeProcessor::runHysteresis (HysteresisPair& models, juce::dsp::AudioBlock<float>& block, int numChannels) noexcept

@@ -5,6 +5,7 @@
 #include "machines/PartitionedConvolution.h"
 #include "machines/TwoChannelIir.h"
 #include "machines/TwoChannelOversampler.h"
+#include "processor/LatencyDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -134,20 +135,6 @@ public:
 private:
     using HysteresisPair = std::array<HysteresisProcessing, 2>;
 
-    /** A whole-sample delay of a few samples on two channels: it brings a factor's output to the
-        delay of the slower of the two prepared factors. */
-    struct Alignment
-    {
-        static constexpr int maxDelay = 32;
-
-        std::array<std::array<float, maxDelay>, 2> history {};
-        int delay = 0;
-        int position = 0;
-
-        void clear() noexcept;
-        void process (juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
-    };
-
     bool isPrepared (int index) const noexcept;
     void setModelRate (HysteresisPair& models, int index) noexcept;
     void runOversampled (int index, HysteresisPair& models, std::array<double, 2>& level, juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
@@ -158,7 +145,8 @@ private:
     HysteresisPair hysteresis;
     HysteresisPair outgoingHysteresis; // the models of the factor fading out
     std::array<std::unique_ptr<TwoChannelOversampler>, 5> oversamplers;
-    std::array<Alignment, 5> alignments;
+    // Each prepared factor's output delayed to the latency of the slower of the two prepared.
+    std::array<LatencyDelay, 5> alignments;
     juce::AudioBuffer<float> fadeBuffer; // the outgoing factor's signal while a change fades
     float hostSampleRate = 44100.0f;
     int oversamplingIndex = 1; // the factor asked for
